@@ -117,11 +117,11 @@ bool AudioEngine::ensureReady()
         if (!loaded.songSynth && !loaded.missingFile.isEmpty()) {
             // Not there (a drive not plugged in, a folder renamed): the program's own bank plays
             // meanwhile, and every play looks for the file again.
-            engineLog(QStringLiteral("SoundFont fehlt, die eigene spielt: ") + loaded.error);
+            engineLog(QStringLiteral("SoundFont missing, the program's own plays: ") + loaded.error);
             chosenMissing = true;
         } else if (!loaded.songSynth) {
             // There but broken since it was chosen: the program's own bank plays from now on.
-            engineLog(QStringLiteral("SoundFont nicht geladen, die eigene spielt: ") + loaded.error);
+            engineLog(QStringLiteral("SoundFont not loaded, the program's own plays: ") + loaded.error);
             chosenSoundFont_.clear();
         }
     }
@@ -129,7 +129,7 @@ bool AudioEngine::ensureReady()
     if (own)
         loaded = loadBank(QString());
     if (!loaded.songSynth) {
-        engineLog(QStringLiteral("SoundFont nicht geladen: ") + loaded.error);
+        engineLog(QStringLiteral("SoundFont not loaded: ") + loaded.error);
         if (!loaded.missingFile.isEmpty()) {
             // A file that is not there yet may be installed while the program runs: the window names
             // it, and the next call looks for it again.
@@ -178,7 +178,7 @@ void AudioEngine::lookForChosenSoundFont()
         return;
     LoadedBank loaded = loadBank(chosenSoundFont_);
     if (loaded.songSynth) {
-        engineLog(QStringLiteral("SoundFont wieder da: ") + chosenSoundFont_);
+        engineLog(QStringLiteral("SoundFont back: ") + chosenSoundFont_);
         takeBank(std::move(loaded), chosenSoundFont_);
         return;
     }
@@ -187,7 +187,7 @@ void AudioEngine::lookForChosenSoundFont()
         return;
     }
     // Back, but broken: the program's own bank stays for good.
-    engineLog(QStringLiteral("SoundFont nicht geladen, die eigene spielt: ") + loaded.error);
+    engineLog(QStringLiteral("SoundFont not loaded, the program's own plays: ") + loaded.error);
     chosenSoundFont_.clear();
     reportMissing(QString(), false);
 }
@@ -207,7 +207,7 @@ std::optional<QString> AudioEngine::useSoundFont(const QString& path)
     // The new bank loads beside the old one, which keeps playing until the new one is proven.
     LoadedBank loaded = loadBank(path);
     if (!loaded.songSynth) {
-        engineLog(QStringLiteral("SoundFont nicht gewechselt: ") + loaded.error);
+        engineLog(QStringLiteral("SoundFont not changed: ") + loaded.error);
         return loaded.error;
     }
     takeBank(std::move(loaded), path);
@@ -220,7 +220,7 @@ void AudioEngine::initNativeOutput()
         return;
     const int frames = bufferFrames_;
     if (const std::optional<QString> error = output_->init(frames)) {
-        engineLog(QStringLiteral("Initialisierung der Audioausgabe fehlgeschlagen: ") + *error);
+        engineLog(QStringLiteral("audio output initialisation failed: ") + *error);
         nativeReady_ = false;
         return;
     }
@@ -262,7 +262,7 @@ void AudioEngine::applyReverb()
 Pending<Done> AudioEngine::prewarm()
 {
     if (!ensureReady() && !disposed_)
-        engineLog(QStringLiteral("prewarm-Fehler: Klangerzeugung nicht bereit"));
+        engineLog(QStringLiteral("prewarm-Fehler: synthesizers not ready"));
     return Pending<Done>::completed({});
 }
 
@@ -385,7 +385,7 @@ Pending<Done> AudioEngine::play(bool metronomeOn, double countInBars)
     if (!song_ || disposed_)
         return done();
     if (wav_) {
-        engineLog(QStringLiteral("play abgelehnt: ein WAV-Export läuft"));
+        engineLog(QStringLiteral("play refused: a WAV export is running"));
         return done();
     }
     if (playing_)
@@ -414,7 +414,7 @@ Pending<Done> AudioEngine::play(bool metronomeOn, double countInBars)
     playing_ = true;
     if (!nativeReady_ || !startStreamingPlayback()) {
         // Never "playing" while silent: whatever was started goes again.
-        engineLog(QStringLiteral("play-Fehler: das Streaming konnte nicht starten"));
+        engineLog(QStringLiteral("play-Fehler: streaming could not start"));
         stop();
         return done();
     }
@@ -452,7 +452,7 @@ bool AudioEngine::startStreamingPlayback()
     const std::weak_ptr<bool> alive = alive_;
     songStream_ = output_->createStream(kStreamBufferingSeconds, [alive](double at) {
         if (!alive.expired())
-            engineLog(QStringLiteral("Streaming-Unterlauf bei %1 s: Vorlauf zu klein oder UI-Thread blockiert")
+            engineLog(QStringLiteral("streaming underrun at %1 s: lead too small or UI thread blocked")
                           .arg(at, 0, 'f', 2));
     });
     if (songStream_ == 0)
@@ -523,7 +523,7 @@ NativeOutput::HandleId AudioEngine::playWithWatch(NativeOutput::StreamId stream,
     const NativeOutput::HandleId handle = output_->play(stream, paused, volume);
     const qint64 ms = watch.elapsed();
     if (ms > 50)
-        engineLog(QStringLiteral("Abspielen dauerte %1 ms (%2)").arg(ms).arg(QLatin1String(label)));
+        engineLog(QStringLiteral("play took %1 ms (%2)").arg(ms).arg(QLatin1String(label)));
     return handle;
 }
 
@@ -544,7 +544,7 @@ void AudioEngine::topUp()
             consumed = *t;
         } else {
             engineLog(QStringLiteral(
-                "getStreamTimeConsumed nicht verfügbar (Stream fehlt): nutze die Abspiel-Uhr als Schätzung."));
+                "getStreamTimeConsumed nicht verfügbar (no stream): nutze die Abspiel-Uhr als Schätzung."));
             consumed = stopwatchSeconds();
         }
         const double ahead = double(songRenderer_->framesRendered()) / kSampleRate - consumed;
@@ -559,7 +559,7 @@ void AudioEngine::topUp()
         }
         if (!ok) {
             // A stream that takes no more data would run dry under a frozen cursor: stop instead.
-            engineLog(QStringLiteral("Streaming-Nachfüllen fehlgeschlagen: Stream nimmt keine Daten an"));
+            engineLog(QStringLiteral("Streaming-Nachfüllen fehlgeschlagen: the stream takes no data"));
             stop();
             return;
         }
@@ -749,7 +749,7 @@ void AudioEngine::auditionTick()
     const double ahead = double(auditionFrames_) / kSampleRate - played;
     if (ahead < kAuditionLeadSeconds) {
         if (!pushChunk(auditionStream_, renderAuditionFrames(std::llround(kSampleRate * (kAuditionLeadSeconds - ahead))))) {
-            engineLog(QStringLiteral("Vorhör-Nachfüllen fehlgeschlagen: Stream nimmt keine Daten an"));
+            engineLog(QStringLiteral("Vorhör-Nachfüllen fehlgeschlagen: the stream takes no data"));
             stopAuditionStream();
             return;
         }
@@ -828,7 +828,7 @@ Pending<std::optional<QByteArray>> AudioEngine::renderSongWav()
     if (!song_ || disposed_)
         return Pending<Result>::completed(std::nullopt);
     if (wav_) {
-        engineLog(QStringLiteral("WAV-Export abgelehnt: ein Export läuft bereits"));
+        engineLog(QStringLiteral("WAV export refused: an export is already running"));
         return Pending<Result>::completed(std::nullopt);
     }
     const bool wasReady = ready_;

@@ -48,12 +48,12 @@ bool RtMidiService::openSequencer()
     QString error;
     api_ = rtMidiApi(&error);
     if (!api_) {
-        rtmidiLog(QStringLiteral("kein MIDI: %1").arg(error));
+        rtmidiLog(QStringLiteral("no MIDI: %1").arg(error));
         return false;
     }
     probe_ = newInput();
     if (!probe_) {
-        rtmidiLog(QStringLiteral("kein MIDI-Sequencer"));
+        rtmidiLog(QStringLiteral("no MIDI sequencer"));
         return false;
     }
     lastPorts_ = portNames();
@@ -145,7 +145,7 @@ std::optional<MidiServiceError> RtMidiService::connectDevice(const QString& id)
         open_[id] = std::move(in);
         return std::nullopt;
     }
-    rtmidiLog(QStringLiteral("%1 nicht geöffnet").arg(id));
+    rtmidiLog(QStringLiteral("%1 not opened").arg(id));
     // Not an error of the service: the device simply is not open, which the list will say.
     return std::nullopt;
 }

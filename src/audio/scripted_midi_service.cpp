@@ -109,11 +109,11 @@ ScriptedMidiService::ScriptedMidiService(Scheduler& scheduler, const QString& sc
 {
     const QString fileName = QFileInfo(scriptPath).fileName();
     const auto refuse = [&scriptPath](const QString& why) {
-        scriptLog(QStringLiteral("Testskript %1 nicht verwendet: %2").arg(scriptPath, why));
+        scriptLog(QStringLiteral("test script %1 not used: %2").arg(scriptPath, why));
     };
     QFile file(scriptPath);
     if (!QFileInfo(scriptPath).isFile() || !file.open(QIODevice::ReadOnly)) {
-        refuse(QStringLiteral("nicht lesbar"));
+        refuse(QStringLiteral("not readable"));
         return;
     }
     // One byte more than allowed, so that a file too large is told apart without reading it all.
@@ -125,7 +125,7 @@ ScriptedMidiService::ScriptedMidiService(Scheduler& scheduler, const QString& sc
     packets_ = script.packets;
     deviceName_ = QStringLiteral("Test sender (%1)").arg(fileName);
     usable_ = true;
-    scriptLog(QStringLiteral("Testskript %1: %2 Pakete").arg(scriptPath).arg(packets_.size()));
+    scriptLog(QStringLiteral("test script %1: %2 packets").arg(scriptPath).arg(packets_.size()));
 }
 
 ScriptedMidiService::~ScriptedMidiService() { shutdown(); }

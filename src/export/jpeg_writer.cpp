@@ -127,7 +127,7 @@ const JpegApi* loadedJpeg()
         QString error;
         const JpegApi* api = jpegApi(&error);
         if (!api)
-            qWarning().noquote() << QStringLiteral("[PDF] JPEG-Bibliothek fehlt: ") + error;
+            qWarning().noquote() << QStringLiteral("[PDF] JPEG library missing: ") + error;
         return api;
     }();
     return jpeg;

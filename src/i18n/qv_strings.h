@@ -33,6 +33,7 @@ enum class ArrangementIssueKind;
 enum class VrnProblem;
 enum class FileProblem;
 enum class MusicXmlProblem;
+struct MusicXmlLosses;
 
 // One fixed text in its four languages, as listed in the catalogue tables; lets tests walk every
 // fixed accessor without naming each.

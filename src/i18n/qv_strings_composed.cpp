@@ -5,11 +5,14 @@
 #include "model/musicxml_problem.h"
 #include "model/json_tree_reader.h"
 #include "model/vrn_file.h"
+#include "settings/app_language.h"
 #include "settings/app_settings.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <cerrno>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -124,9 +127,12 @@ QString QvStrings::fileProblem(FileProblem problem, int osCode) const
                       u"no queda espacio en el disco", u"spazio esaurito sul disco");
         break;
     case ENOENT:
-    case ENOTDIR:
         reason = pick(u"Datei oder Ordner nicht gefunden", u"file or folder not found",
                       u"no se encuentra el archivo o la carpeta", u"file o cartella non trovati");
+        break;
+    case ENOTDIR:
+        reason = pick(u"ein Teil des Pfads ist kein Ordner", u"a part of the path is not a folder",
+                      u"una parte de la ruta no es una carpeta", u"una parte del percorso non è una cartella");
         break;
     case EISDIR:
         reason = pick(u"das ist ein Ordner", u"it is a folder", u"es una carpeta", u"è una cartella");
@@ -209,6 +215,41 @@ QString QvStrings::musicXmlProblem(MusicXmlProblem problem, const QString& subje
                     u" somma più movimenti di quanti ne stiano in una battuta");
     }
     return {};
+}
+
+QString QvStrings::musicXmlImportLosses(const MusicXmlLosses& losses) const
+{
+    QStringList parts;
+    const auto add = [&parts](int count, QString text) {
+        if (count > 0)
+            parts << std::move(text);
+    };
+    add(losses.tempoChanges, importLostTempoChanges(losses.tempoChanges));
+    add(losses.shortNotes, importLostShortNotes(losses.shortNotes));
+    add(losses.graceNotes, importLostGraceNotes(losses.graceNotes));
+    add(losses.quarterTones, importLostQuarterTones(losses.quarterTones));
+    add(losses.crowdedChords, importLostCrowdedChords(losses.crowdedChords));
+    add(losses.incompleteBars, importLostIncompleteBars(losses.incompleteBars));
+    add(losses.notesPastBarEnd, importLostNotesPastBarEnd(losses.notesPastBarEnd));
+    if (parts.isEmpty())
+        return {};
+    const QString last = parts.takeLast();
+    const QString list = parts.isEmpty()
+                             ? last
+                             : parts.join(u", "_s) + pick(u" und ", u" and ", u" y ", u" e ") + last;
+    // One thing of one kind takes the verb in the singular where the language tells.
+    const bool one = parts.isEmpty() && losses.tempoChanges + losses.shortNotes + losses.graceNotes +
+                                                losses.quarterTones + losses.crowdedChords + losses.incompleteBars +
+                                                losses.notesPastBarEnd ==
+                                            1;
+    switch (language) {
+    case AppLanguage::en: return u"Imported: "_s + list + u" could not be kept"_s;
+    case AppLanguage::es:
+        return (one ? u"Importado: no se pudo conservar "_s : u"Importado: no se pudieron conservar "_s) + list;
+    case AppLanguage::it: return u"Importato: non è stato possibile mantenere "_s + list;
+    case AppLanguage::de: break;
+    }
+    return u"Importiert: "_s + list + (one ? u" konnte nicht übernommen werden"_s : u" konnten nicht übernommen werden"_s);
 }
 
 QString QvStrings::notAFile(const QString& name, FileProblem kind) const

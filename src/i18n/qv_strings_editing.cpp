@@ -344,6 +344,86 @@ QString QvStrings::arrangementIssueText(ArrangementIssueKind kind, int further) 
                     u"Suele estar en una casilla que la última vuelta omite.",
                     u"Il segno di ripetizione di questa battuta non ha mai effetto: la riproduzione non torna "
                     u"indietro. Di solito sta in una volta che l'ultimo giro salta.");
+    case ArrangementIssueKind::closingBarlineBeforeTheEnd:
+        return pick(u"Vor dem letzten Takt steht ein Schlussstrich: das Blatt scheint hier zu enden, die Wiedergabe "
+                    u"geht aber weiter.",
+                    u"A final barline stands before the last bar: the sheet seems to end here, but playback goes on.",
+                    u"Hay una barra final antes del último compás: la hoja parece terminar aquí, pero la reproducción "
+                    u"sigue.",
+                    u"Prima dell'ultima battuta c'è una barra finale: il foglio sembra finire qui, ma la riproduzione "
+                    u"continua.");
+    case ArrangementIssueKind::repeatStartUnclosed:
+        return pick(u"Ein Wiederholungsbeginn, den kein Wiederholungsende schließt: die Wiedergabe wiederholt von hier "
+                    u"aus nichts.",
+                    u"A repeat start that no repeat end closes: playback repeats nothing from here.",
+                    u"Un inicio de repetición que ningún final de repetición cierra: la reproducción no repite nada "
+                    u"desde aquí.",
+                    u"Un inizio di ripetizione che nessuna fine di ripetizione chiude: la riproduzione non ripete "
+                    u"nulla da qui.");
+    case ArrangementIssueKind::voltaOutsideTheSong:
+        return pick(u"Eine Volta-Klammer reicht über das Ende des Songs, läuft rückwärts oder überlappt die Klammer "
+                    u"davor: die Wiedergabe kann ihr nicht so folgen, wie sie dasteht.",
+                    u"A volta bracket reaches past the end of the song, runs backwards or overlaps the bracket before "
+                    u"it: playback cannot follow it as it is drawn.",
+                    u"Una casilla sobrepasa el final de la canción, va hacia atrás o se solapa con la anterior: la "
+                    u"reproducción no puede seguirla tal como está escrita.",
+                    u"Una volta va oltre la fine del brano, procede all'indietro o si sovrappone a quella precedente: "
+                    u"la riproduzione non può seguirla come è scritta.");
+    case ArrangementIssueKind::voltaWithoutRepeatEnd:
+        return pick(u"Die erste Volta-Klammer endet nicht mit dem Wiederholungszeichen, das die Wiedergabe "
+                    u"zurückschickt: die Klammern klingen nicht so, wie sie sich lesen.",
+                    u"The first volta bracket does not end with the repeat sign that sends playback back: the "
+                    u"brackets do not play as they read.",
+                    u"La primera casilla no termina con el signo de repetición que hace volver la reproducción: las "
+                    u"casillas no suenan como se leen.",
+                    u"La prima volta non finisce con il segno di ripetizione che riporta indietro la riproduzione: le "
+                    u"volte non suonano come si leggono.");
+    case ArrangementIssueKind::multiRestPastItsBars:
+        return pick(u"Die Mehrtaktpause zählt mehr Takte, als sie vertritt: sie reicht über das Ende des Songs oder in "
+                    u"die nächste Pause.",
+                    u"The multi-bar rest counts more bars than it stands for: it reaches past the end of the song or "
+                    u"into the next rest.",
+                    u"El silencio multicompás cuenta más compases de los que ocupa: sobrepasa el final de la canción "
+                    u"o entra en el silencio siguiente.",
+                    u"La pausa multipla conta più battute di quelle che occupa: va oltre la fine del brano o nella "
+                    u"pausa successiva.");
+    case ArrangementIssueKind::multiRestOverContent:
+        return pick(u"Die Mehrtaktpause liegt über Takten mit Akkorden oder Noten oder über einem ausgeblendeten Takt: "
+                    u"das Blatt zeigt Pause, wo diese Takte stehen.",
+                    u"The multi-bar rest covers bars with chords or notes, or a hidden bar: the sheet shows a rest "
+                    u"where those bars are.",
+                    u"El silencio multicompás cubre compases con acordes o notas, o un compás oculto: la hoja muestra "
+                    u"un silencio donde están esos compases.",
+                    u"La pausa multipla copre battute con accordi o note, o una battuta nascosta: il foglio mostra una "
+                    u"pausa dove stanno quelle battute.");
+    case ArrangementIssueKind::hiddenBarWithContent:
+        return pick(u"Ein ausgeblendeter Takt enthält Akkorde oder Noten: sie werden weder gezeigt noch gespielt.",
+                    u"A hidden bar holds chords or notes: they neither show nor sound.",
+                    u"Un compás oculto contiene acordes o notas: ni se ven ni suenan.",
+                    u"Una battuta nascosta contiene accordi o note: non si vedono e non suonano.");
+    case ArrangementIssueKind::labelInsideRest:
+        return pick(u"Ein Abschnittsname auf einem Takt innerhalb einer Mehrtaktpause: das Blatt zeigt ihn nicht.",
+                    u"A section label on a bar inside a multi-bar rest: the sheet does not show it.",
+                    u"Un nombre de sección en un compás dentro de un silencio multicompás: la hoja no lo muestra.",
+                    u"Un nome di sezione su una battuta dentro una pausa multipla: il foglio non lo mostra.");
+    case ArrangementIssueKind::hiddenBarWithSign:
+        return pick(u"Ein ausgeblendeter Takt trägt ein Wiederholungszeichen, eine Volta-Klammer, einen Sprung oder den "
+                    u"Schlussstrich: die Wiedergabe folgt ihm, das Blatt zeigt es aber nicht.",
+                    u"A hidden bar carries a repeat sign, a volta bracket, a jump or the closing barline: playback "
+                    u"follows it, but the sheet does not show it.",
+                    u"Un compás oculto lleva un signo de repetición, una casilla, un salto o la barra final: la "
+                    u"reproducción lo sigue, pero la hoja no lo muestra.",
+                    u"Una battuta nascosta porta un segno di ripetizione, una volta, un salto o la barra finale: la "
+                    u"riproduzione lo segue, ma il foglio non lo mostra.");
+    case ArrangementIssueKind::signInsideRest:
+        return pick(u"Ein Takt innerhalb einer Mehrtaktpause trägt ein Zeichen, das die Pause nicht zeigt (ein "
+                    u"Taktstrich, eine Volta-Klammer, ein Sprung, eine Taktart): die Wiedergabe folgt ihm trotzdem.",
+                    u"A bar inside a multi-bar rest carries a sign the rest does not show (a barline, a volta bracket, "
+                    u"a jump, a time signature): playback follows it all the same.",
+                    u"Un compás dentro de un silencio multicompás lleva un signo que el silencio no muestra (una "
+                    u"barra, una casilla, un salto, un compás): la reproducción lo sigue igualmente.",
+                    u"Una battuta dentro di una pausa multipla porta un segno che la pausa non mostra (una stanghetta, "
+                    u"una volta, un salto, un tempo): la riproduzione lo segue comunque.");
     case ArrangementIssueKind::ablaufDrehtSich:
         break;
     }

@@ -85,7 +85,7 @@ QStringList openableFilesFromArguments(const QStringList& arguments, const QStri
         if (isOpenableOrReported(path))
             files << path;
         else
-            logFileOpen(QStringLiteral("nicht zu öffnen, übergangen: ") + argument);
+            logFileOpen(QStringLiteral("cannot be opened, skipped: ") + argument);
     }
     return files;
 }

@@ -72,7 +72,7 @@ FileOpenRelay::Start LocalSocketRelay::start(const QStringList& files, std::func
     // Two programs started at once must not both decide to receive.
     QLockFile lock(serverName_ + QStringLiteral(".lock"));
     if (!lock.tryLock(kConnectMs))
-        logFileOpen(QStringLiteral("Sperre nicht erhalten, fahre ohne fort: ") + lock.fileName());
+        logFileOpen(QStringLiteral("lock not obtained, going on without it: ") + lock.fileName());
 
     if (!files.isEmpty() && handOver(files))
         return Start::handedOver;
@@ -96,10 +96,10 @@ bool LocalSocketRelay::handOver(const QStringList& files) const
     }
     QString error;
     if (!local_socket::writeAll(socket, message, kWriteMs, &error)) {
-        logFileOpen(QStringLiteral("Übergabe fehlgeschlagen: ") + error);
+        logFileOpen(QStringLiteral("hand-over failed: ") + error);
         return false;
     }
-    logFileOpen(QStringLiteral("an das laufende Programm übergeben: ") + files.join(QStringLiteral(", ")));
+    logFileOpen(QStringLiteral("handed to the running program: ") + files.join(QStringLiteral(", ")));
     return true;
 }
 
@@ -112,7 +112,7 @@ bool LocalSocketRelay::listen()
 {
     // Checked first: a listening server would take the name over a running program's socket.
     if (someoneListens()) {
-        logFileOpen(QStringLiteral("ein anderes Programm empfängt bereits"));
+        logFileOpen(QStringLiteral("another program is already receiving"));
         return false;
     }
     // Whatever is left under the name belongs to a program that did not end normally.
@@ -120,7 +120,7 @@ bool LocalSocketRelay::listen()
     auto server = std::make_unique<local_socket::Listener>();
     QString error;
     if (!server->listen(serverName_, &error)) {
-        logFileOpen(QStringLiteral("Empfang nicht möglich: ") + error);
+        logFileOpen(QStringLiteral("cannot receive: ") + error);
         return false;
     }
     server->onConnection([this](std::unique_ptr<local_socket::Connection> socket) { accept(std::move(socket)); });
@@ -134,7 +134,7 @@ void LocalSocketRelay::accept(std::unique_ptr<local_socket::Connection> socket)
     auto connection = std::make_unique<Connection>();
     connection->socket = std::move(socket);
     connection->deadline = scheduler_.after(kConnectionTimeout, [this, id] {
-        logFileOpen(QStringLiteral("Verbindung ohne Abschluss getrennt"));
+        logFileOpen(QStringLiteral("connection closed before it was complete"));
         drop(id);
     });
     // Bytes and the other side's end both come this way; what it wrote just before closing is read first.
@@ -161,7 +161,7 @@ void LocalSocketRelay::parse(quint64 id, Connection& connection)
     if (!connection.magicSeen) {
         const qsizetype n = std::min(connection.buffer.size(), kMagic.size());
         if (connection.buffer.left(n) != kMagic.left(n)) {
-            logFileOpen(QStringLiteral("fremde Nachricht verworfen"));
+            logFileOpen(QStringLiteral("foreign message dropped"));
             drop(id);
             return;
         }
@@ -174,7 +174,7 @@ void LocalSocketRelay::parse(quint64 id, Connection& connection)
     while (connection.buffer.size() >= 4) {
         const quint32 length = qFromBigEndian<quint32>(connection.buffer.constData());
         if (length == 0 || length > static_cast<quint32>(kMaxFrameBytes) || connection.frames >= kMaxFrames) {
-            logFileOpen(QStringLiteral("Nachricht verworfen: ungültige Länge oder zu viele Dateien"));
+            logFileOpen(QStringLiteral("message dropped: invalid length or too many files"));
             drop(id);
             return;
         }
@@ -187,15 +187,15 @@ void LocalSocketRelay::parse(quint64 id, Connection& connection)
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString path = decoder.decode(bytes);
         if (decoder.hasError() || path.contains(QChar(0))) {
-            logFileOpen(QStringLiteral("Nachricht verworfen: kein gültiger Pfad"));
+            logFileOpen(QStringLiteral("message dropped: no valid path"));
             drop(id);
             return;
         }
         if (!isOpenableOrReported(path)) {
-            logFileOpen(QStringLiteral("übergebene Datei nicht zu öffnen: ") + path);
+            logFileOpen(QStringLiteral("handed-over file cannot be opened: ") + path);
             continue;
         }
-        logFileOpen(QStringLiteral("Datei übergeben: ") + path);
+        logFileOpen(QStringLiteral("file handed over: ") + path);
         if (onFile_)
             onFile_(path);
         // The callback may have ended this relay's interest in the connection.

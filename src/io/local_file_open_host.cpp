@@ -6,7 +6,7 @@ LocalFileOpenHost::LocalFileOpenHost(const QStringList& startFiles, Scheduler& s
 {
     for (const QString& path : startFiles) {
         if (!isOpenableOrReported(path)) {
-            qDebug().noquote() << QStringLiteral("[FileOpen] nicht zu öffnen, übergangen: ") + path;
+            qDebug().noquote() << QStringLiteral("[FileOpen] cannot be opened, skipped: ") + path;
         } else if (!startFile_) {
             startFile_ = path;
         } else {
@@ -35,7 +35,7 @@ void LocalFileOpenHost::setHandler(Handler handler)
 void LocalFileOpenHost::receive(const QString& path)
 {
     if (!isOpenableOrReported(path)) {
-        qDebug().noquote() << QStringLiteral("[FileOpen] übergebene Datei nicht zu öffnen: ") + path;
+        qDebug().noquote() << QStringLiteral("[FileOpen] handed-over file cannot be opened: ") + path;
         return;
     }
     waiting_.push_back(path);

@@ -173,13 +173,23 @@ qsizetype markupCount(const QByteArray& text)
 
 namespace {
 
+// A tempo a part names: a sound's tempo or a metronome mark's beats a minute in quarter notes, with
+// the measure it stands in (counted from 1; 0 before the first) and how many notes of the part come
+// before it, which tell the marks that stand at one place.
+struct TempoMark {
+    std::size_t measure = 0;
+    std::size_t notesBefore = 0;
+    int quartersPerMinute = 0;
+    bool sound = false;
+};
+
 // What the import reads from the document as a whole, found in one walk over it: the title and
 // creator elements anywhere, and per part (a "part" child of the root) whether it holds chord symbols,
-// its tempo, its measures and each measure's first attributes and lyric elements.
+// its tempo marks, its measures and each measure's first attributes and lyric elements.
 struct PartFinds {
     bool hasHarmony = false;
-    std::optional<int> soundTempo;
-    std::optional<int> metronomeTempo;
+    std::vector<TempoMark> tempoMarks;
+    std::size_t notes = 0;  // the note elements of its measures met so far
     std::vector<pugi::xml_node> measures;
     MusicXmlImport::MeasureFinds inMeasures;
 };
@@ -227,6 +237,8 @@ public:
             // The measure's children, their children and grandchildren, for the measure reading.
             if (d == 3) {
                 scanner_->child(n, name);
+                if (named("note"))
+                    ++part_->notes;
                 if (!attributesFound_ && named("attributes")) {
                     part_->inMeasures.attributes.back() = n;
                     attributesFound_ = true;
@@ -259,19 +271,19 @@ public:
                 part_->hasHarmony = true;
             break;
         case 's':
-            // The first "sound" whose tempo is a number gives the part's tempo; others are passed over.
-            if (part_ && !part_->soundTempo && named("sound")) {
+            // A "sound" whose tempo is not a number names no tempo.
+            if (part_ && named("sound")) {
                 if (const std::optional<QString> t = rd::attribute(n, "tempo")) {
                     if (const std::optional<double> v = rd::realOf(t->trimmed()))
-                        part_->soundTempo = roundedTempo(*v);
+                        addTempo(*roundedTempo(*v), true);
                 }
             }
             break;
         case 'p':
             // A metronome mark counts beats of its own unit; the song counts quarter notes.
-            if (part_ && !part_->metronomeTempo && named("per-minute")) {
+            if (part_ && named("per-minute")) {
                 if (const std::optional<double> v = rd::realValue(n))
-                    part_->metronomeTempo = roundedTempo(*v * quartersPerBeat(n.parent()));
+                    addTempo(*roundedTempo(*v * quartersPerBeat(n.parent())), false);
             }
             break;
         case 'l':
@@ -295,6 +307,11 @@ public:
     }
 
 private:
+    void addTempo(int quartersPerMinute, bool sound)
+    {
+        part_->tempoMarks.push_back({part_->measures.size(), part_->notes, quartersPerMinute, sound});
+    }
+
     // A node of the root's children or grandchildren: a part, a measure of the part, or neither. False
     // when the part holds more measures than the import takes.
     bool enterPartOrMeasure(const pugi::xml_node& n, const char* name, int d)
@@ -366,6 +383,44 @@ std::optional<int> lowestStaff(const PartFinds& part)
     return lowest;
 }
 
+// The song's one tempo and how many later marks change it, which the song cannot keep. The marks at
+// one place are one: a sound's tempo there wins over a metronome mark beside it, as the sound is what
+// plays. The first place gives the song its tempo when it stands at the start (in the first measure,
+// or in the second after a pickup); a first mark further on is a change from the tempo a file without
+// marks plays, 120.
+struct PartTempo {
+    int bpm = 120;
+    int changes = 0;
+};
+
+PartTempo tempoOfPart(const PartFinds& part, bool pickup)
+{
+    PartTempo tempo;
+    std::optional<int> inForce;
+    for (std::size_t i = 0; i < part.tempoMarks.size();) {
+        const TempoMark& first = part.tempoMarks[i];
+        std::optional<int> sound;
+        std::size_t next = i;
+        for (; next < part.tempoMarks.size() && part.tempoMarks[next].measure == first.measure &&
+               part.tempoMarks[next].notesBefore == first.notesBefore;
+             ++next) {
+            if (part.tempoMarks[next].sound && !sound)
+                sound = part.tempoMarks[next].quartersPerMinute;
+        }
+        const int bpm = heldTempoBpm(sound.value_or(first.quartersPerMinute));
+        if (!inForce) {
+            if (first.measure <= (pickup ? 2u : 1u))
+                tempo.bpm = bpm;
+            inForce = tempo.bpm;
+        }
+        if (bpm != *inForce)
+            ++tempo.changes;
+        inForce = bpm;
+        i = next;
+    }
+    return tempo;
+}
+
 // The text of an element found; none when there is none or its text is empty.
 std::optional<QString> nonEmptyText(const pugi::xml_node& n)
 {
@@ -379,7 +434,7 @@ std::optional<QString> nonEmptyText(const pugi::xml_node& n)
 
 }  // namespace
 
-Song MusicXmlImport::decode(QByteArray utf8)
+Song MusicXmlImport::decode(QByteArray utf8, MusicXmlLosses* losses)
 {
     // A text shorter than the cap cannot hold more signs than it has bytes: only long texts are counted.
     if (utf8.size() > kMaxMarkup && markupCount(utf8) > kMaxMarkup)
@@ -428,9 +483,13 @@ Song MusicXmlImport::decode(QByteArray utf8)
     song.title = workTitle ? *workTitle : nonEmptyText(finds.movementTitle).value_or(QString());
     // The composer: the first creator of type composer (an empty text stays empty), else the first.
     song.composer = finds.composerCreator ? rd::text(finds.composerCreator) : rd::text(finds.firstCreator);
-    // A tempo on a "sound" anywhere in the part wins over a metronome mark before it.
-    const std::optional<int> tempo = part.soundTempo ? part.soundTempo : part.metronomeTempo;
-    song.tempoBpm = tempo ? heldTempoBpm(*tempo) : 120;
+    const PartTempo tempo =
+        tempoOfPart(part, !part.measures.empty() && rd::attributeIs(part.measures.front(), "implicit", "yes"));
+    song.tempoBpm = tempo.bpm;
+    if (losses) {
+        *losses = score.losses;
+        losses->tempoChanges = tempo.changes;
+    }
     // The song's signature is the one its first bar was read with, so that every bar's length agrees
     // with the notes read into it, also when the first attributes come in a later measure.
     song.timeSigNumerator = score.firstNumerator;
@@ -532,6 +591,10 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
                                              finds ? std::optional(finds->lyricsOf(index)) : std::nullopt,
                                              scan ? &*scan : nullptr, &knownChords, tiedOver, pickup);
         tiedOver = measure.tiedOver;
+        // The rests that fill a short last bar sound after the song has ended: nothing is lost there.
+        if (index + 1 == measures.size())
+            measure.losses.incompleteBars = 0;
+        result.losses += measure.losses;
         BarPtr bar = std::move(measure.bar);
         if (changed && i > 0)
             bar = bar->copyShared({.timeSigNumerator = numerator, .timeSigDenominator = denominator});

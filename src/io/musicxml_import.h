@@ -3,6 +3,7 @@
 #include "io/musicxml_harmony.h"
 #include "io/musicxml_scan.h"
 #include "model/bar.h"
+#include "model/musicxml_problem.h"
 #include "model/song.h"
 #include "model/staff_spelling.h"
 #include "model/volta.h"
@@ -20,7 +21,9 @@
 // A MusicXML document (score-partwise) into a new song: one part (the first that holds chord
 // symbols, else the first), one voice of its top staff as the melody, chord symbols on a sixteenth
 // grid, lyrics, barlines, repeats, volta endings, segno, coda, fine, jumps and section labels.
-// Everything the song has no place for is passed over.
+// Everything the song has no place for is passed over; what of the music itself it could not keep
+// (tempo changes, notes too short for the grid or past the bar's end, grace notes, quarter tones,
+// chord symbols on another's place, incomplete measures) is counted for the user.
 //
 // What a file says is not trusted: numbers are held where they enter (tempo, time signature,
 // divisions, durations, pitches, multi-bar rests), and a file too large for a lead sheet is refused,
@@ -36,9 +39,10 @@ public:
     // Element tags and attributes together; each costs the parser's tree a few dozen bytes.
     static constexpr qsizetype kMaxMarkup = 2'000'000;
 
-    // The whole import of a document (UTF-8 text). Throws MusicXmlFormatError.
-    static Song decode(QByteArray utf8);
-    static Song decode(const QString& text) { return decode(text.toUtf8()); }
+    // The whole import of a document (UTF-8 text), and what it could not keep of it when asked.
+    // Throws MusicXmlFormatError.
+    static Song decode(QByteArray utf8, MusicXmlLosses* losses = nullptr);
+    static Song decode(const QString& text, MusicXmlLosses* losses = nullptr) { return decode(text.toUtf8(), losses); }
 
     // ---- Document and part
     // The smallest staff number of any note, as its decimal text; none when no note names a staff.
@@ -55,6 +59,8 @@ public:
         bool forwardRepeat = false;
         // The note the bar ties over its end barline, as the sheet writes it.
         std::optional<TiedNote> tiedOver;
+        // What the measure holds that the bar could not keep.
+        MusicXmlLosses losses;
     };
     struct ScoreResult {
         std::vector<BarPtr> bars;
@@ -63,6 +69,8 @@ public:
         // The time signature in force in the first measure (4/4 when it names none).
         int firstNumerator = 4;
         int firstDenominator = 4;
+        // What the measures hold that the bars could not keep.
+        MusicXmlLosses losses;
     };
     // A "lyric" element and its first "text" child (an empty node when it has none).
     struct Lyric {

@@ -94,6 +94,27 @@ char16_t stepLetter(const pugi::xml_node& stepElement)
     return text.size() == 1 ? text[0].toUpper().unicode() : char16_t(0);
 }
 
+// A pitch's alteration in whole semitones, and whether the file wrote it so. A file may write any
+// decimal ("1.0" for a sharp, "0.5" for a quarter tone); a key holds whole semitones only, so a
+// fraction goes to the nearest one, a half towards the letter written. Absent or no number: 0.
+struct Alteration {
+    int semitones = 0;
+    bool whole = true;
+};
+
+Alteration alterationOf(const pugi::xml_node& alter)
+{
+    if (const std::optional<int> plain = rd::integerValue(alter))
+        return {*plain, true};
+    const std::optional<double> written = rd::realValue(alter);
+    if (!written || !std::isfinite(*written))
+        return {};
+    // Far past any key: the pitch is held to MIDI's keys afterwards all the same.
+    const double held = std::clamp(*written, -1000.0, 1000.0);
+    const double semitones = std::ceil(std::abs(held) - 0.5);
+    return {static_cast<int>(held < 0 ? -semitones : semitones), held == std::trunc(held)};
+}
+
 // How the file spells a pitch: its step and alter elements; a step that is no letter of the scale
 // counts as C, as it does for the pitch.
 FileSpelling spellingOfFile(const pugi::xml_node& step, const pugi::xml_node& alter)
@@ -101,7 +122,7 @@ FileSpelling spellingOfFile(const pugi::xml_node& step, const pugi::xml_node& al
     char16_t letter = stepLetter(step);
     if (letter < u'A' || letter > u'G')
         letter = u'C';
-    return FileSpelling{static_cast<char>(letter), rd::integerValue(alter).value_or(0)};
+    return FileSpelling{static_cast<char>(letter), alterationOf(alter).semitones};
 }
 
 }  // namespace
@@ -126,7 +147,7 @@ int MusicXmlImport::pitchToMidi(const pugi::xml_node& stepElement, const pugi::x
     case u'B': semitone = 11; break;
     default: break;
     }
-    const long long alter = rd::integerValue(alterElement).value_or(0);
+    const long long alter = alterationOf(alterElement).semitones;
     const long long octave = rd::integerValue(octaveElement).value_or(4);
     // In 64 bits: an octave of two billion gives a number far outside MIDI, not an overflow.
     const long long midi = (octave + 1) * 12 + semitone + alter;
@@ -224,6 +245,10 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     notes.reserve(items.size());
     std::pmr::vector<std::optional<FileSpelling>> spellings(&arena);
     spellings.reserve(items.size());
+    // Whether each note's alteration was read on the nearest key.
+    std::pmr::vector<bool> quarterTones(&arena);
+    quarterTones.reserve(items.size());
+    MusicXmlLosses losses;
     std::pmr::vector<std::pair<QString, double>> harmonies(&arena);
     harmonies.reserve(scanned.harmonies.size());
     int tripletCounter = 0;
@@ -293,6 +318,12 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
                                  !(rd::isNode(notehead) && rd::text(notehead).toLower() == QStringLiteral("slash")) &&
                                  !rd::attributeIs(c, "print-object", "no");
             bool adds = visible;
+            // A grace note takes no time of the bar, and a lead sheet has no place for one.
+            if (rd::isNode(parts.grace)) {
+                if (adds && pitch)
+                    ++losses.graceNotes;
+                adds = false;
+            }
             if (adds) {
                 if (const auto group = groupAt(k); group != groups.end()) {
                     std::vector<int> midi;
@@ -340,6 +371,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
                 n.tupletIndex = tupletIndex;
                 notes.push_back(n);
                 spellings.push_back(n.pitchMidi ? std::optional(spellingOfFile(pitchStep, pitchAlter)) : std::nullopt);
+                quarterTones.push_back(n.pitchMidi && !alterationOf(pitchAlter).whole);
             }
             position += d;
         }
@@ -348,7 +380,11 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     reached = std::max(reached, position);
 
     // A pickup is a bar of its own in the song, whose beats before the pickup stay empty: its notes
-    // and chords end where the bar ends, so that they sound and stand before the next downbeat.
+    // and chords end where the bar ends, so that they sound and stand before the next downbeat. Any
+    // other measure shorter than its time signature is a whole bar of the song as well, whose rests
+    // after its notes the file does not have.
+    if (!pickup && reached > 0.0 && barLength - reached > kShortestChord)
+        ++losses.incompleteBars;
     if (pickup && reached > 0.0 && barLength - reached > kShortestChord) {
         const double rests = barLength - reached;
         for (Note& n : notes)
@@ -362,21 +398,37 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     kept.reserve(notes.size());
     std::vector<std::optional<FileSpelling>> keptSpellings;
     keptSpellings.reserve(notes.size());
+    // A note that sounds and is left out: past the bar's end, or too short for a slot of its own.
+    const auto leftOut = [&losses, barLength](const Note& n, double shortest) {
+        if (n.isRest || !n.pitchMidi)
+            return;
+        // A note long enough for a slot is left out only where the bar has no slot left for it.
+        if (n.startBeat >= barLength || n.lengthBeats >= shortest)
+            ++losses.notesPastBarEnd;
+        else
+            ++losses.shortNotes;
+    };
     for (size_t k = 0; k < notes.size(); ++k) {
         Note n = notes[k];
         if (n.tupletRatio) {
             const double end = std::min(n.startBeat + n.lengthBeats, barLength);
-            if (n.startBeat >= barLength || end - n.startBeat < kShortestTripletNote)
+            if (n.startBeat >= barLength || end - n.startBeat < kShortestTripletNote) {
+                leftOut(n, kShortestTripletNote);
                 continue;
+            }
             n.lengthBeats = end - n.startBeat;
         } else {
             const double start = snapTo(n.startBeat, barLength);
             const double end = snapTo(n.startBeat + n.lengthBeats, barLength);
-            if (end - start < kShortestNote)
+            if (end - start < kShortestNote) {
+                leftOut(n, kShortestNote);
                 continue;
+            }
             n.startBeat = start;
             n.lengthBeats = end - start;
         }
+        if (quarterTones[k])
+            ++losses.quarterTones;
         if (static_cast<int>(kept.size()) == kMaxNotesPerBar)
             break;
         kept.push_back(n);
@@ -391,41 +443,29 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     std::vector<ChordBar> chords;
     chords.reserve(harmonies.size());
     const auto addChord = [&chords](double start, double length, QString text) {
-        if (length < kShortestChord)
-            return;
         ChordBar& chord = chords.emplace_back();
         chord.startBeat = start;
         chord.lengthBeats = length;
         chord.chord = std::move(text);
     };
     for (size_t k = 0; k < harmonies.size();) {
-        // The harmonies that land on one sixteenth: a file that names two chords over one long note
-        // means the one after the other, so they share the time up to the next harmony in the order
-        // written. The same chord named twice in a row there (once on each staff) is one chord.
+        // The harmonies that land on one sixteenth: a bar holds one chord there, the last one named. A
+        // chord named twice in a row there (once on each staff) is one chord; any other name there is
+        // left out, as is a chord where the bar has ended.
         const double start = snapTo(harmonies[k].second, barLength);
         size_t next = k + 1;
         while (next < harmonies.size() && snapTo(harmonies[next].second, barLength) == start)
             ++next;
         const double end = next < harmonies.size() ? snapTo(harmonies[next].second, barLength) : barLength;
-        std::pmr::vector<QString> names(&arena);
-        for (size_t j = k; j < next; ++j) {
-            if (names.empty() || names.back() != harmonies[j].first)
-                names.push_back(std::move(harmonies[j].first));  // each is read once
+        for (size_t j = k; j + 1 < next; ++j) {
+            if (harmonies[j].first != harmonies[j + 1].first)
+                ++losses.crowdedChords;
         }
+        if (end - start < kShortestChord)
+            ++losses.crowdedChords;
+        else
+            addChord(start, end - start, std::move(harmonies[next - 1].first));
         k = next;
-        const auto count = static_cast<double>(names.size());
-        // On the grid while it has a sixteenth for each of them; finer only where it has not.
-        const double sixteenths = std::round((end - start) / kGrid);
-        const auto startOf = [&](double j) {
-            if (j >= count)
-                return end;
-            return sixteenths >= count ? start + std::floor(j * sixteenths / count) * kGrid
-                                       : start + j * (end - start) / count;
-        };
-        for (size_t j = 0; j < names.size(); ++j) {
-            const double from = startOf(static_cast<double>(j));
-            addChord(from, startOf(static_cast<double>(j + 1)) - from, std::move(names[j]));
-        }
     }
 
     // The file's spelling of each note, kept where the sheet would write the note otherwise in this
@@ -554,5 +594,6 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     for (int v = 1; v <= lastVerse; ++v)
         bar.moreVerses.push_back(verses[static_cast<size_t>(v)].toString());
     result.bar = std::move(shared);
+    result.losses = losses;
     return result;
 }

@@ -29,7 +29,7 @@ ChildKind childKind(const char* name);
 struct NoteParts {
     pugi::xml_node voice = kNoNode, staff = kNoNode, duration = kNoNode, chord = kNoNode, rest = kNoNode,
                    unpitched = kNoNode, pitch = kNoNode, timeModification = kNoNode, notations = kNoNode,
-                   cue = kNoNode, notehead = kNoNode, tie = kNoNode;
+                   cue = kNoNode, notehead = kNoNode, tie = kNoNode, grace = kNoNode;
     pugi::xml_node step = kNoNode, alter = kNoNode, octave = kNoNode;
 };
 
@@ -149,6 +149,7 @@ inline void MeasureScanner::beginMeasure()
         takeInto(p.cue, node, name, "cue");
         break;
     case 'r': takeInto(p.rest, node, name, "rest"); break;
+    case 'g': takeInto(p.grace, node, name, "grace"); break;
     case 'u': takeInto(p.unpitched, node, name, "unpitched"); break;
     case 'p':
         if (takeInto(p.pitch, node, name, "pitch"))

@@ -101,13 +101,13 @@ std::optional<QString> PresetStore::werksvorgabeSichern(const QString& folder) c
 
     QFile asset(factoryPresetAsset_);
     if (!asset.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << kLogPrefix + QStringLiteral("Werksvorgabe fehlt: ") + factoryPresetAsset_;
+        qDebug().noquote() << kLogPrefix + QStringLiteral("factory preset missing: ") + factoryPresetAsset_;
     } else {
         const QByteArray content = asset.readAll();
         // Written whole or not at all, so a failed write never leaves a truncated preset behind.
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
-            qDebug().noquote() << kLogPrefix + QStringLiteral("Werksvorgabe nicht geschrieben: ") + out.errorString();
+            qDebug().noquote() << kLogPrefix + QStringLiteral("factory preset not written: ") + out.errorString();
     }
     if (QFileInfo::exists(path))
         return path;

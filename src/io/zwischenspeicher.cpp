@@ -81,7 +81,7 @@ bool optionalText(const QJsonObject& object, const QString& key, std::optional<Q
     if (value.isUndefined() || value.isNull())
         return true;
     if (!value.isString()) {
-        fehler = QStringLiteral("\"%1\" ist kein Text").arg(key);
+        fehler = QStringLiteral("\"%1\" is not a text").arg(key);
         return false;
     }
     out = value.toString();
@@ -96,7 +96,7 @@ Description readDescription(const QString& path)
         // Read as every file is: a pipe planted here would hold whoever opened it until someone writes.
         bytes = readWholeFile(path, kMaxDescriptionBytes).bytes;
     } catch (const FileSystemError& e) {
-        result.fehler = e.problem() == FileProblem::tooLarge ? QStringLiteral("größer als %1 Bytes").arg(kMaxDescriptionBytes)
+        result.fehler = e.problem() == FileProblem::tooLarge ? QStringLiteral("larger than %1 bytes").arg(kMaxDescriptionBytes)
                                                              : e.describe();
         return result;
     }
@@ -107,7 +107,7 @@ Description readDescription(const QString& path)
         return result;
     }
     if (!document.isObject()) {
-        result.fehler = QStringLiteral("kein JSON-Objekt");
+        result.fehler = QStringLiteral("not a JSON object");
         return result;
     }
     const QJsonObject object = document.object();
@@ -252,7 +252,7 @@ void Zwischenspeicher::deliverAnswer(Operation& operation)
         answer();
     } catch (const std::exception& e) {
         // Thrown by a caller's continuation: the queue goes on with the next operation.
-        logBackup(QStringLiteral("Fehler nach einer Operation: ") + QString::fromStdString(e.what()));
+        logBackup(QStringLiteral("error after an operation: ") + QString::fromStdString(e.what()));
     }
 }
 
@@ -323,7 +323,7 @@ Pending<std::optional<QString>> Zwischenspeicher::ordner()
             if (backupFolderReady(ordner))
                 outcome->value = ordner;
             else
-                outcome->log << QStringLiteral("Ordner kann nicht angelegt werden: ") + ordner;
+                outcome->log << QStringLiteral("folder cannot be made: ") + ordner;
         },
         [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
     return answer;
@@ -335,7 +335,7 @@ Pending<BackupWrite> Zwischenspeicher::schreiben(const std::optional<QString>& a
     Pending<BackupWrite> answer;
     auto outcome = std::make_shared<BackupOutcome<BackupWrite>>();
     if (!isId(id)) {
-        outcome->log << QStringLiteral("Schreiben fehlgeschlagen: keine gültige Id: ") + id;
+        outcome->log << QStringLiteral("Schreiben fehlgeschlagen: no valid id: ") + id;
         enqueue({}, [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
         return answer;
     }
@@ -347,7 +347,7 @@ Pending<BackupWrite> Zwischenspeicher::schreiben(const std::optional<QString>& a
         [outcome, ordner = ordner_, song = filePath(id, ".vrn"), description = filePath(id, ".json"), text = QByteArray(text),
          descriptionJson = std::move(descriptionJson)]() mutable {
             if (!backupFolderReady(ordner)) {
-                outcome->log << QStringLiteral("Schreiben fehlgeschlagen: Ordner kann nicht angelegt werden: ") + ordner;
+                outcome->log << QStringLiteral("Schreiben fehlgeschlagen: folder cannot be made: ") + ordner;
                 outcome->value.error = folderNotMade(ordner, song);
                 return;
             }
@@ -373,7 +373,7 @@ Pending<bool> Zwischenspeicher::loeschen(const QString& id)
     Pending<bool> answer;
     auto outcome = std::make_shared<BackupOutcome<bool>>();
     if (!isId(id)) {
-        outcome->log << QStringLiteral("Löschen fehlgeschlagen: keine gültige Id: ") + id;
+        outcome->log << QStringLiteral("Löschen fehlgeschlagen: no valid id: ") + id;
         enqueue({}, [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
         return answer;
     }
@@ -407,7 +407,7 @@ Pending<std::vector<Sicherung>> Zwischenspeicher::liste()
         [outcome, ordner = ordner_] {
             std::vector<Sicherung>& found = outcome->value;
             if (!backupFolderReady(ordner)) {
-                outcome->log << QStringLiteral("Ordner nicht lesbar: kann nicht angelegt werden: ") + ordner;
+                outcome->log << QStringLiteral("Ordner nicht lesbar: cannot be made: ") + ordner;
                 return;
             }
             if (!QFileInfo(ordner).isReadable()) {
@@ -433,7 +433,7 @@ Pending<std::vector<Sicherung>> Zwischenspeicher::liste()
                     continue;
                 }
                 if (descriptionJson.originalPfad && !usableAsOriginalPath(*descriptionJson.originalPfad)) {
-                    outcome->log << QStringLiteral("originalPfad verworfen: ") + entry.filePath() + QStringLiteral(": ") +
+                    outcome->log << QStringLiteral("originalPfad dropped: ") + entry.filePath() + QStringLiteral(": ") +
                                         *descriptionJson.originalPfad;
                     descriptionJson.originalPfad.reset();
                 }
@@ -457,7 +457,7 @@ Pending<ReadBackup> Zwischenspeicher::readBackup(const Sicherung& sicherung)
         [outcome, valid, path] {
             ReadBackup& result = outcome->value;
             if (!valid) {
-                result.fehler = QStringLiteral("keine gültige Id");
+                result.fehler = QStringLiteral("no valid id");
             } else {
                 try {
                     VrnDocument document = VrnFile::decodeDocumentUtf8(readWholeFile(path).bytes);

@@ -2,7 +2,7 @@
 
 namespace app_version {
 
-// A new version changes these two and nothing else.
+// A new version changes these two and nothing else: CMakeLists.txt reads the project's version from them.
 QString number()
 {
     return QStringLiteral("2.0.9");

@@ -1,6 +1,7 @@
 #include "model/arrangement_check.h"
 
 #include "model/enum_names.h"
+#include "model/form_rules.h"
 #include "model/playback_order.h"
 
 #include <algorithm>
@@ -108,7 +109,38 @@ DetailedPlaybackOrder withoutHiddenBars(const Song& song, DetailedPlaybackOrder 
     return played;
 }
 
+ArrangementIssueKind issueKindOf(FormFault fault)
+{
+    switch (fault) {
+    case FormFault::closingBarlineBeforeTheEnd: return ArrangementIssueKind::closingBarlineBeforeTheEnd;
+    case FormFault::repeatStartUnclosed: return ArrangementIssueKind::repeatStartUnclosed;
+    case FormFault::voltaOutsideTheSong: return ArrangementIssueKind::voltaOutsideTheSong;
+    case FormFault::voltaWithoutRepeatEnd: return ArrangementIssueKind::voltaWithoutRepeatEnd;
+    case FormFault::multiRestPastItsBars: return ArrangementIssueKind::multiRestPastItsBars;
+    case FormFault::multiRestOverContent: return ArrangementIssueKind::multiRestOverContent;
+    case FormFault::hiddenBarWithContent: return ArrangementIssueKind::hiddenBarWithContent;
+    case FormFault::labelInsideRest: return ArrangementIssueKind::labelInsideRest;
+    case FormFault::hiddenBarWithSign: return ArrangementIssueKind::hiddenBarWithSign;
+    case FormFault::signInsideRest: return ArrangementIssueKind::signInsideRest;
+    }
+    return ArrangementIssueKind::signInsideRest;
+}
+
+// The bar a finding on the flaw points at: a start sign after the last bar stands on the last bar.
+int issueBarOf(const FormFlaw& flaw, const Song& song)
+{
+    return std::clamp(flaw.bar, 0, std::max(static_cast<int>(song.bars.size()) - 1, 0));
+}
+
 }  // namespace
+
+bool namesFormFlaw(const ArrangementIssue& issue, const FormFlaw& flaw, const Song& song)
+{
+    if (issue.bar != issueBarOf(flaw, song))
+        return false;
+    return issue.kind == issueKindOf(flaw.fault) || (flaw.fault == FormFault::voltaWithoutRepeatEnd &&
+                                                      issue.kind == ArrangementIssueKind::voltaOhneWiederholung);
+}
 
 // Makes the segments of the played form in one walk over the order: a segment starts at position i
 // and runs as long as each entry is the previous entry + 1.
@@ -258,6 +290,15 @@ ArrangementSeverity severityOf(ArrangementIssueKind kind)
     case ArrangementIssueKind::ablaufDrehtSich:
     case ArrangementIssueKind::taktKlingtNie:
     case ArrangementIssueKind::wiederholungGreiftNie:
+    // Playback does something other than the sheet shows: it goes on past a final barline, cannot follow
+    // a bracket as drawn, plays bars a rest stands for, or follows a sign the sheet does not draw.
+    case ArrangementIssueKind::closingBarlineBeforeTheEnd:
+    case ArrangementIssueKind::voltaOutsideTheSong:
+    case ArrangementIssueKind::voltaWithoutRepeatEnd:
+    case ArrangementIssueKind::multiRestPastItsBars:
+    case ArrangementIssueKind::multiRestOverContent:
+    case ArrangementIssueKind::hiddenBarWithSign:
+    case ArrangementIssueKind::signInsideRest:
         return ArrangementSeverity::fehler;
     case ArrangementIssueKind::segnoOhneDs:
     case ArrangementIssueKind::codaOhneAlCoda:
@@ -267,6 +308,10 @@ ArrangementSeverity severityOf(ArrangementIssueKind kind)
     case ArrangementIssueKind::zweiteCoda:
     case ArrangementIssueKind::voltaOhneWiederholung:
     case ArrangementIssueKind::letzteVoltaMitWiederholung:
+    // Marks that do nothing: a start nothing repeats to, content and a label the sheet keeps unseen.
+    case ArrangementIssueKind::repeatStartUnclosed:
+    case ArrangementIssueKind::hiddenBarWithContent:
+    case ArrangementIssueKind::labelInsideRest:
         return ArrangementSeverity::hinweis;
     }
     return ArrangementSeverity::fehler;
@@ -378,6 +423,13 @@ ArrangementReport checkArrangement(const Song& song)
         if (isRepeatEnd(bar) && !bar.hidden && !repeatTaken[static_cast<size_t>(b)]) {
             issues.push_back(issue(ArrangementIssueKind::wiederholungGreiftNie, b));
         }
+    }
+
+    // The form's own rules, heard in the check's words; a flaw said once at its bar is not said again.
+    for (const FormFlaw& flaw : formFlaws(song)) {
+        const auto named = [&](const ArrangementIssue& i) { return namesFormFlaw(i, flaw, song); };
+        if (std::none_of(issues.begin(), issues.end(), named))
+            issues.push_back(issue(issueKindOf(flaw.fault), issueBarOf(flaw, song)));
     }
 
     std::stable_sort(issues.begin(), issues.end(), [](const ArrangementIssue& a, const ArrangementIssue& b) {

@@ -3,6 +3,7 @@
 // The arrangement check: whether the song form on the sheet does what it seems to promise, and the
 // played form as segments (runs of consecutive bars as they sound).
 
+#include "model/form_rules.h"
 #include "model/song.h"
 
 #include <QString>
@@ -33,6 +34,17 @@ enum class ArrangementIssueKind {
     taktKlingtNie,
     wiederholungGreiftNie,
     ablaufDrehtSich,
+    // What the form's rules (formFlaws) find, each named as its FormFault.
+    closingBarlineBeforeTheEnd,
+    repeatStartUnclosed,
+    voltaOutsideTheSong,
+    voltaWithoutRepeatEnd,
+    multiRestPastItsBars,
+    multiRestOverContent,
+    hiddenBarWithContent,
+    labelInsideRest,
+    hiddenBarWithSign,
+    signInsideRest,
 };
 
 // How a segment of the played form is reached.
@@ -167,5 +179,11 @@ struct ArrangementReport {
 
     int gespielteTakte() const { return static_cast<int>(order.size()); }
 };
+
+// The check reports every flaw of the song's form (formFlaws) as a finding at the flaw's bar (a repeat
+// start after the last bar at the last bar, which carries it): in the words of a finding of its own
+// kind, or of one the check already makes there that says the same (a volta group without any repeat
+// end is the check's voltaOhneWiederholung). Whether the finding names the flaw so.
+bool namesFormFlaw(const ArrangementIssue& issue, const FormFlaw& flaw, const Song& song);
 
 ArrangementReport checkArrangement(const Song& song);

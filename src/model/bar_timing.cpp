@@ -4,6 +4,7 @@
 #include "model/chord_tones.h"
 #include "model/enum_names.h"
 #include "model/song_lines.h"
+#include "model/value_ranges.h"
 
 #include <QLatin1StringView>
 
@@ -54,6 +55,25 @@ QString valueName(BarRepeatBlock value)
 QString debugText(BarRepeatBlock value)
 {
     return enum_names::qDebugTextOf(enum_names::kBarRepeatBlock, value);
+}
+
+int steppedTimeSigNumerator(int numerator, int direction)
+{
+    const long long next = static_cast<long long>(numerator) + (direction > 0 ? 1 : -1);
+    return static_cast<int>(std::clamp<long long>(next, 1, VrnValueRanges::kMaxTimeSigPart));
+}
+
+int steppedTimeSigDenominator(int denominator, int direction)
+{
+    // Below the 32 a file may bring: the steppers offer the beat units a lead sheet is written in.
+    constexpr int kLargestStepped = 16;
+    if (direction > 0) {
+        if (denominator >= kLargestStepped) {
+            return kLargestStepped;
+        }
+        return denominator >= 1 ? denominator * 2 : 1;
+    }
+    return denominator > 1 ? denominator / 2 : 1;
 }
 
 double lengthInBeats(TimeSig sig)

@@ -18,6 +18,12 @@ struct TimeSig {
     friend bool operator==(const TimeSig&, const TimeSig&) = default;
 };
 
+// One click of a time signature stepper, up for a positive direction and down otherwise; the song
+// header's steppers and a bar's signature dialog step alike. The numerator moves by one within 1 … 32;
+// the denominator doubles up to 16 and halves down to 1, so a file's 32 steps up to 16 as well.
+int steppedTimeSigNumerator(int numerator, int direction);
+int steppedTimeSigDenominator(int denominator, int direction);
+
 // Why a bar cannot become a repeat-previous bar ("%").
 enum class BarRepeatBlock { firstBar, outOfRange, nothingToRepeat, inMultiRest };
 

@@ -416,6 +416,14 @@ std::optional<ChordToneLetters> ChordTones::toneLetters(const QString& chord)
     const auto alterationOn = [](int pc, int letter) {
         return mod12(pc - kLetterPitchClasses[size_t(letter)] + 6) - 6;
     };
+    // The other name's letter serves only where no other tone of the chord stands on it: Ab7(b9)'s
+    // flat ninth stays B double flat rather than share the root's letter as A natural.
+    const auto letterTaken = [&](int letter, int except) {
+        for (int j = 0; j < 12; ++j)
+            if (j != except && has(j) && (rootLetter + degree[size_t(j)]) % 7 == letter)
+                return true;
+        return false;
+    };
     ChordToneLetters letters;
     letters.fill(-1);
     for (int i = 0; i < 12; ++i) {
@@ -424,7 +432,8 @@ std::optional<ChordToneLetters> ChordTones::toneLetters(const QString& chord)
         const int pc = mod12(*rootPc + i);
         int letter = (rootLetter + degree[size_t(i)]) % 7;
         if (const int other = (otherRootLetter + degree[size_t(i)]) % 7;
-            blackRoot && std::abs(alterationOn(pc, letter)) > 1 && std::abs(alterationOn(pc, other)) <= 1)
+            blackRoot && std::abs(alterationOn(pc, letter)) > 1 && std::abs(alterationOn(pc, other)) <= 1 &&
+            !letterTaken(other, i))
             letter = other;
         letters[size_t(pc)] = int8_t(letter);
     }

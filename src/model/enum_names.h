@@ -92,12 +92,16 @@ inline constexpr auto kArrangementIssueKind = tableOf<ArrangementIssueKind>(
     "ArrangementIssueKind",
     {"dsOhneSegno", "alCodaOhneCoda", "alCodaOhneToCoda", "alFineOhneFine", "segnoOhneDs", "codaOhneAlCoda",
      "fineOhneAlFine", "toCodaOhneAlCoda", "zweitesSegno", "zweiteCoda", "voltaOhneWiederholung",
-     "letzteVoltaMitWiederholung", "taktKlingtNie", "wiederholungGreiftNie", "ablaufDrehtSich"});
+     "letzteVoltaMitWiederholung", "taktKlingtNie", "wiederholungGreiftNie", "ablaufDrehtSich",
+     "closingBarlineBeforeTheEnd", "repeatStartUnclosed", "voltaOutsideTheSong", "voltaWithoutRepeatEnd",
+     "multiRestPastItsBars", "multiRestOverContent", "hiddenBarWithContent", "labelInsideRest", "hiddenBarWithSign",
+     "signInsideRest"});
 inline constexpr auto kArrangementLink = tableOf<ArrangementLink>(
     "ArrangementLink", {"anfang", "wiederholung", "daCapo", "dalSegno", "zurCoda", "uebersprungen"});
 inline constexpr auto kFormFault = tableOf<FormFault>(
     "FormFault", {"closingBarlineBeforeTheEnd", "repeatStartUnclosed", "voltaOutsideTheSong", "voltaWithoutRepeatEnd",
-                  "multiRestPastItsBars", "multiRestOverContent", "hiddenBarWithContent", "labelInsideRest"});
+                  "multiRestPastItsBars", "multiRestOverContent", "hiddenBarWithContent", "labelInsideRest",
+                  "hiddenBarWithSign", "signInsideRest"});
 inline constexpr auto kKeyDoubtKind = tableOf<KeyDoubtKind>(
     "KeyDoubtKind", {"parallelKeys", "oneToneApart", "noDominantSeventh", "littleMaterial"});
 // The settings store the scheme by this name: a number outside the table is named as the default.

@@ -56,17 +56,8 @@ void voltaGroups(const Song& song, std::vector<FormFlaw>& out)
     for (const VoltaPair& pair : song.voltaPairs) {
         if (pair.endings.empty())
             continue;
-        bool inside = true;
-        std::optional<int> previousEnd;
-        for (const VoltaEnding& e : pair.endings) {
-            inside = inside && segmentInSong(song, e.firstBar, e.lastBar);
-            if (e.hasSecondSegment())
-                inside = inside && *e.firstBar2 > e.lastBar && segmentInSong(song, *e.firstBar2, *e.lastBar2);
-            inside = inside && (!previousEnd || e.firstBar > *previousEnd);
-            previousEnd = e.lastBar2.value_or(e.lastBar);
-        }
         const int first = pair.endings.front().firstBar;
-        if (!inside) {
+        if (!voltaGroupInSong(song, pair)) {
             out.push_back({FormFault::voltaOutsideTheSong, first});
             continue;
         }
@@ -105,6 +96,25 @@ void hiddenBars(const Song& song, std::vector<FormFlaw>& out)
     }
 }
 
+void restSigns(const Song& song, std::vector<FormFlaw>& out)
+{
+    const int n = barCount(song);
+    for (int head = 0; head < n; ++head) {
+        const int length = multiRestLengthIn(song.bars, head).value_or(1);
+        if (const std::optional<int> b = signInsideRest(song, head))
+            out.push_back({FormFault::signInsideRest, *b});
+        head += length - 1;
+    }
+}
+
+void hiddenSigns(const Song& song, std::vector<FormFlaw>& out)
+{
+    for (int b = 0; b < barCount(song); ++b) {
+        if (barAtIndex(song, b).hidden && carriesFormSign(song, b))
+            out.push_back({FormFault::hiddenBarWithSign, b});
+    }
+}
+
 void insideRests(const Song& song, std::vector<FormFlaw>& out)
 {
     const int n = barCount(song);
@@ -130,5 +140,62 @@ std::vector<FormFlaw> formFlaws(const Song& song)
     multiRests(song, out);
     hiddenBars(song, out);
     insideRests(song, out);
+    hiddenSigns(song, out);
+    restSigns(song, out);
     return out;
+}
+
+std::optional<int> signInsideRest(const Song& song, int head)
+{
+    const std::optional<int> length = multiRestLengthIn(song.bars, head);
+    if (!length)
+        return std::nullopt;
+    const int last = head + *length - 1;
+    for (int b = head; b <= last; ++b) {
+        const Bar& bar = barAtIndex(song, b);
+        const bool after = b > head && (bar.hasTimeSigChange() || bar.segnoMarker || bar.codaMarker || bar.leadingRepeat);
+        const bool before = b < last && (bar.endBarline != Barline::normal || bar.jumpInstruction || bar.fineMarker);
+        if (after || before)
+            return b;
+        for (const VoltaPair& pair : song.voltaPairs)
+            for (const VoltaEnding& e : pair.endings)
+                if ((e.firstBar <= b && b <= e.lastBar) ||
+                    (e.hasSecondSegment() && *e.firstBar2 <= b && b <= *e.lastBar2))
+                    return b;
+    }
+    return std::nullopt;
+}
+
+bool voltaGroupInSong(const Song& song, const VoltaPair& pair)
+{
+    std::optional<int> previousEnd;
+    for (const VoltaEnding& e : pair.endings) {
+        if (!segmentInSong(song, e.firstBar, e.lastBar) || (previousEnd && e.firstBar <= *previousEnd))
+            return false;
+        if (e.hasSecondSegment() && (*e.firstBar2 <= e.lastBar || !segmentInSong(song, *e.firstBar2, *e.lastBar2)))
+            return false;
+        previousEnd = e.lastBar2.value_or(e.lastBar);
+    }
+    return true;
+}
+
+bool carriesFormSign(const Song& song, int bar)
+{
+    const int n = barCount(song);
+    if (bar < 0 || bar >= n)
+        return false;
+    const Bar& b = barAtIndex(song, bar);
+    if (isRepeatStartAt(song, bar) || isRepeatEnd(b) || b.segnoMarker || b.codaMarker || b.fineMarker ||
+        b.jumpInstruction)
+        return true;
+    if (bar == n - 1 && b.endBarline != Barline::normal)
+        return true;
+    // A bracket begins and ends over the bars at its segments' ends; the bars between may be hidden.
+    for (const VoltaPair& pair : song.voltaPairs) {
+        for (const VoltaEnding& e : pair.endings) {
+            if (bar == e.firstBar || bar == e.lastBar || bar == e.firstBar2 || bar == e.lastBar2)
+                return true;
+        }
+    }
+    return false;
 }

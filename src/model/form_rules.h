@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 enum class FormFault {
@@ -29,6 +30,12 @@ enum class FormFault {
     // A section label on a bar inside a multi-bar rest, where the sheet does not show it. (A line
     // break there is the layout's to pass over, as the rest takes one slot.)
     labelInsideRest,
+    // A hidden bar that carries a sign of the form (carriesFormSign): playback would follow a sign
+    // the sheet does not show.
+    hiddenBarWithSign,
+    // A sign on a bar of a multi-bar rest that the rest's slot does not draw (signInsideRest):
+    // playback would follow it unseen.
+    signInsideRest,
 };
 
 QString valueName(FormFault value);
@@ -43,6 +50,21 @@ struct FormFlaw {
 
 // Every flaw of the song's form, in bar order within each rule; empty when the form is whole.
 std::vector<FormFlaw> formFlaws(const Song& song);
+
+// Whether the bar carries a sign of the song's form that playback reads and the sheet draws on that
+// bar: a repeat start at its head, a repeat end, a segno, coda, fine or jump, the first or last bar of
+// a segment of a volta ending, or, on the song's last bar, its closing barline. Such a bar is not
+// hidden: the sheet would take the sign off while playback still follows it.
+bool carriesFormSign(const Song& song, int bar);
+// The first bar of the multi-bar rest headed at `head` that carries a sign the rest's slot does not
+// draw: a time signature, segno, coda or leading repeat after its first bar, a barline, jump or fine
+// mark before its last, a volta ending over any of its bars (the rules of multiRestBlockReason; a
+// section label is labelInsideRest's, and a line break is passed over). None when the rest draws all
+// its bars hold, or when no rest is headed there.
+std::optional<int> signInsideRest(const Song& song, int head);
+// Whether every ending of the group lies inside the song, each segment running forwards, a second
+// segment after its first, and each ending after the one before it.
+bool voltaGroupInSong(const Song& song, const VoltaPair& pair);
 inline bool isFormWhole(const Song& song)
 {
     return formFlaws(song).empty();

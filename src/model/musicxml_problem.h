@@ -19,3 +19,33 @@ enum class MusicXmlProblem {
     noPart,
     timeTooLong,            // a compound time signature adds up to more than a bar holds (subject: as written)
 };
+
+// What an import read in a file but could not keep, counted by kind, so that the user is told: a lead
+// sheet here has no place for it, and the song is read as near to it as the song can hold.
+struct MusicXmlLosses {
+    int tempoChanges = 0;     // marks that change the tempo after the start: the song has one tempo
+    int shortNotes = 0;       // notes shorter than a sixteenth that found no sixteenth of their own
+    int graceNotes = 0;
+    int quarterTones = 0;     // alterations that are no whole semitone, read on the nearest key
+    int crowdedChords = 0;    // chord symbols on the sixteenth of another one, or where the bar has ended
+    int incompleteBars = 0;   // measures inside the song shorter than their time signature, filled with rests
+    int notesPastBarEnd = 0;  // notes that start where the time signature has ended the bar
+
+    bool any() const
+    {
+        return tempoChanges > 0 || shortNotes > 0 || graceNotes > 0 || quarterTones > 0 || crowdedChords > 0 ||
+               incompleteBars > 0 || notesPastBarEnd > 0;
+    }
+    MusicXmlLosses& operator+=(const MusicXmlLosses& other)
+    {
+        tempoChanges += other.tempoChanges;
+        shortNotes += other.shortNotes;
+        graceNotes += other.graceNotes;
+        quarterTones += other.quarterTones;
+        crowdedChords += other.crowdedChords;
+        incompleteBars += other.incompleteBars;
+        notesPastBarEnd += other.notesPastBarEnd;
+        return *this;
+    }
+    friend bool operator==(const MusicXmlLosses&, const MusicXmlLosses&) = default;
+};

@@ -2,6 +2,7 @@
 
 #include "model/bar_timing.h"
 #include "model/enum_names.h"
+#include "model/form_rules.h"
 
 #include <algorithm>
 #include <atomic>
@@ -450,7 +451,8 @@ std::set<int> withWholeMultiRests(const Song& song, const std::set<int>& bars)
 
 bool mayBeHidden(const Song& song, int bar)
 {
-    return bar >= 0 && bar < barCount(song) && barAtIndex(song, bar).isBlank() && !multiRestHeadOf(song, bar);
+    return bar >= 0 && bar < barCount(song) && barAtIndex(song, bar).isBlank() && !multiRestHeadOf(song, bar) &&
+           !carriesFormSign(song, bar);
 }
 
 std::optional<MultiRestBlock> multiRestBlockReason(const Song& song, int first, int count)

@@ -106,9 +106,10 @@ bool isCoveredByMultiRest(const Song& song, int bar);
 // The bars as the sheet shows them taken: a bar of a multi-bar rest stands for its whole block, which
 // the sheet draws and selects as one slot. Bars outside the song stay as they are.
 std::set<int> withWholeMultiRests(const Song& song, const std::set<int>& bars);
-// Whether the bar may be hidden: blank (Bar::isBlank) and in no multi-bar rest. A hidden head would
-// take its whole block off the sheet while the bars after it still play, and a hidden bar inside a
-// block would leave the block drawn longer than it plays.
+// Whether the bar may be hidden: blank (Bar::isBlank), in no multi-bar rest and carrying no sign of
+// the form (carriesFormSign). A hidden head would take its whole block off the sheet while the bars
+// after it still play, and a hidden bar inside a block would leave the block drawn longer than it
+// plays; a hidden repeat sign, ending or closing barline would still be followed, unseen.
 bool mayBeHidden(const Song& song, int bar);
 // Why bars first … first + count − 1 cannot become one multi-bar rest; absent when they can.
 std::optional<MultiRestBlock> multiRestBlockReason(const Song& song, int first, int count);

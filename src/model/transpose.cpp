@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -237,6 +240,34 @@ SongPtr verschoben(const SongPtr& song, int n)
     patch.keySigFlats = sig.flats;
     patch.keyName = keyName.value_or(song->keyName);
     return std::make_shared<const Song>(song->copyWith(patch));
+}
+
+SongPtr TranspositionRun::step(const SongPtr& current, int n)
+{
+    if (!current)
+        return current;
+    std::erase_if(given_, [](const auto& given) { return given.first.expired(); });
+    std::optional<std::int64_t> sum;
+    if (current == start_) {
+        sum = 0;
+    } else {
+        const auto found = std::find_if(given_.begin(), given_.end(),
+                                        [&current](const auto& given) { return given.first.lock() == current; });
+        if (found != given_.end())
+            sum = found->second;
+    }
+    if (!sum) {
+        start_ = current;
+        given_.clear();
+        sum = 0;
+    }
+    const std::int64_t total = *sum + n;
+    const SongPtr moved = verschoben(start_, int(std::clamp<std::int64_t>(total, std::numeric_limits<int>::min(),
+                                                                           std::numeric_limits<int>::max())));
+    // Back where the run started, the start itself is the song.
+    if (moved != start_)
+        given_.emplace_back(moved, total);
+    return moved;
 }
 
 bool transposable(const Song& song, std::int64_t n)

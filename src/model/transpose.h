@@ -7,8 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 // The transposing instruments a sheet can be written for, in menu order.
 enum class TransposePresetId { concert, bFlat, eFlat, f, a };
@@ -50,6 +53,25 @@ SongPtr transposeSongTo(const SongPtr& song, int target);
 // key's move takes it to, and is given up where that letter would need a double sign. The very same
 // song for n = 0. Bars with nothing to move stay the same objects.
 SongPtr verschoben(const SongPtr& song, int n);
+
+// The steps of a stepper that moves a song a semitone a click, each click an edit of its own. The
+// clicks of one run are reckoned from the song the run started with, so that each click shows that
+// song shifted by the clicks' sum in one move: a forced accidental that a key on the way could write
+// only with a double sign is given up there alone and is back where the clicks lead to a key that
+// writes it, and clicks there and back give the song back as it was. A run goes on while the song
+// clicked is one the run gave (an undo or redo back to one of them included); any other song, an edit
+// between the clicks or another song opened, starts a new run from itself.
+class TranspositionRun {
+public:
+    // `current` shifted by n semitones.
+    SongPtr step(const SongPtr& current, int n);
+
+private:
+    SongPtr start_;
+    // The songs the run gave, with the sum of the clicks that led to each. Held weakly: a song no
+    // history keeps can never be clicked again.
+    std::vector<std::pair<std::weak_ptr<const Song>, std::int64_t>> given_;
+};
 
 // Whether shifting by n semitones keeps every pitched note of the song on MIDI's keys (0 to 127),
 // where playback, the MIDI file and the song file can hold it; rests and pitchless notes sound no key

@@ -197,7 +197,7 @@ bool AppSettingsStore::save(const AppSettings& s) const
 
     QString error;
     if (!store_.flush(&error)) {
-        qWarning().noquote() << QStringLiteral("[AppSettingsStore] Einstellungen nicht gespeichert: ") + error;
+        qWarning().noquote() << QStringLiteral("[AppSettingsStore] settings not saved: ") + error;
         return false;
     }
     return true;

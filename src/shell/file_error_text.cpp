@@ -12,7 +12,13 @@ namespace {
 
 void log(const FileSystemError& error)
 {
-    qWarning().noquote() << QStringLiteral("[Datei] ") + error.describe();
+    qWarning().noquote() << QStringLiteral("[File] ") + error.describe();
+}
+
+// The system's error number, none (0) when it gave only a text.
+int osCode(const FileSystemError& error)
+{
+    return error.osError() ? error.osError()->code : 0;
 }
 
 }  // namespace
@@ -20,8 +26,7 @@ void log(const FileSystemError& error)
 QString fileSaveErrorDetail(const QvStrings& strings, const FileSystemError& error, const QString& path)
 {
     log(error);
-    const int code = error.osError() ? error.osError()->code : 0;
-    return strings.fileProblem(error.problem(), code) + QLatin1Char('\n') + path;
+    return strings.fileProblem(error.problem(), osCode(error)) + QLatin1Char('\n') + path;
 }
 
 QString fileReadErrorDetail(const QvStrings& strings, const FileSystemError& error)
@@ -36,7 +41,7 @@ QString fileReadErrorDetail(const QvStrings& strings, const FileSystemError& err
         const QString name = QFileInfo(error.path()).fileName();
         return strings.notAFile(name.isEmpty() ? error.path() : name, error.problem());
     }
-    default: return strings.fileProblem(error.problem());
+    default: return strings.fileProblem(error.problem(), osCode(error));
     }
 }
 

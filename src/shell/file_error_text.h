@@ -13,7 +13,7 @@ class QvStrings;
 // the path.
 QString fileSaveErrorDetail(const QvStrings& strings, const FileSystemError& error, const QString& path);
 
-// The detail of "Error while reading: …": what failed, without the path or the system's reason; for a
+// The detail of "Error while reading: …": what failed and the system's reason, without the path; for a
 // path that is no regular file, its name and what it is.
 QString fileReadErrorDetail(const QvStrings& strings, const FileSystemError& error);
 

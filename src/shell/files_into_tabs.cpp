@@ -115,7 +115,7 @@ void QvAppShellState::offerBackupsFromStore(Pending<Done> finish)
             });
         } catch (const std::exception& e) {
             // The rest of the start goes on whatever happened here.
-            logFailure(QStringLiteral("Angebot abgebrochen"), e);
+            logFailure(QStringLiteral("offer abandoned"), e);
             fulfil(finish);
         }
     });

@@ -13,7 +13,7 @@ namespace {
 void logMidiRefusal(const QString& deviceId, const MidiConnectResult& result)
 {
     if (result.error)
-        qDebug().noquote() << QStringLiteral("[MIDI] Verbinden mit %1 fehlgeschlagen: %2").arg(deviceId, *result.error);
+        qDebug().noquote() << QStringLiteral("[MIDI] connecting to %1 failed: %2").arg(deviceId, *result.error);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ void RecentFilesController::save()
     store_.setValue(bookmarksKey, bookmarksToJson(bookmarks_));
     QString error;
     if (!store_.flush(&error))
-        qWarning().noquote() << QStringLiteral("[RecentFilesController] Liste nicht gespeichert: ") + error;
+        qWarning().noquote() << QStringLiteral("[RecentFilesController] list not saved: ") + error;
 }
 
 QString recentFileLabel(const QString& path)

@@ -141,7 +141,7 @@ Pending<InstallerCheck> PowerShellInstaller::verify(const QString& file, const U
              verifyLimit)
         .then([result, info, signer](const ProcessRun& run) {
             if (!run.started || run.timedOut || run.exitCode != 0) {
-                updateLog(QStringLiteral("Prüfung des Installers lief nicht durch"));
+                updateLog(QStringLiteral("the installer's check did not complete"));
                 fulfil(result, InstallerCheck::failed);
                 return;
             }

@@ -52,13 +52,13 @@ Pending<UpdateController::Fetched> UpdateController::fetch()
     const bool testMode = testMode_;
     platform_->fetchInfo().then([result, site, testMode](const ManifestFetch& f) {
         if (!f.body) {
-            updateLog(QStringLiteral("keine Update-Information: ") + f.error);
+            updateLog(QStringLiteral("no update information: ") + f.error);
             fulfil(result, Fetched{std::nullopt, f.answered});
             return;
         }
         std::optional<UpdateInfo> offer = UpdateInfo::parse(*f.body, site, testMode);
         if (!offer)
-            updateLog(QStringLiteral("Manifest unbrauchbar"));
+            updateLog(QStringLiteral("manifest unusable"));
         fulfil(result, Fetched{std::move(offer), true});
     });
     return result;
@@ -178,7 +178,7 @@ Pending<bool> UpdateController::download()
     const UpdateInfo offer = *info_;
     const std::optional<QString> target = platform_->prepareTarget(offer);
     if (!target) {
-        updateLog(QStringLiteral("kein Ordner für den Download"));
+        updateLog(QStringLiteral("no folder for the download"));
         status_ = UpdateStatus::failed;
         failure_ = UpdateFailure::download;
         changed();
@@ -222,7 +222,7 @@ Pending<bool> UpdateController::download()
                 changed();
                 return fulfil(result, true);
             }
-            updateLog(QStringLiteral("Installer abgelehnt: ") + *target);
+            updateLog(QStringLiteral("installer refused: ") + *target);
             QFile::remove(*target);
             status_ = UpdateStatus::failed;
             failure_ = UpdateFailure::verify;

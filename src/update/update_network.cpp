@@ -251,7 +251,7 @@ InstallerTransfer QtUpdatePlatform::download(const QUrl& url, const QString& tar
                                      : outcome == GetOutcome::cancelled ? TransferEnd::cancelled
                                                                         : TransferEnd::failed;
              if (end == TransferEnd::failed)
-                 updateLog(QStringLiteral("Download fehlgeschlagen: ") + error);
+                 updateLog(QStringLiteral("download failed: ") + error);
              fulfil(finished, TransferResult{end, error});
          }});
     return transfer;

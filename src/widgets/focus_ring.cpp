@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRect>
 #include <QWidget>
 
 namespace {
@@ -91,12 +92,20 @@ void QvFocusRing::refresh()
         target_ = focus;
         target_->installEventFilter(this);
     }
+    // The ring reaches past the control on every side: it is drawn in the nearest widget around the
+    // control that holds it whole, since a control's own box (a row, a stepper's column) is often no
+    // larger than the control and would cut the ring off.
     QWidget* parent = focus->parentWidget();
+    QRect around = focus->geometry().adjusted(-kRingOut, -kRingOut, kRingOut, kRingOut);
+    while (parent != root_ && !parent->rect().contains(around) && parent->parentWidget()) {
+        around.translate(parent->pos());
+        parent = parent->parentWidget();
+    }
     if (!ring_ || ring_->parentWidget() != parent) {
         delete ring_;
         ring_ = new FocusRingPaint(parent);
     }
-    ring_->setGeometry(focus->geometry().adjusted(-kRingOut, -kRingOut, kRingOut, kRingOut));
+    ring_->setGeometry(around);
     ring_->raise();
     ring_->show();
     ring_->update();

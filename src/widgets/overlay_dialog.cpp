@@ -137,6 +137,14 @@ void QvOverlayDialog::close()
         done();
 }
 
+void QvOverlayDialog::dismiss()
+{
+    if (onDismiss)
+        onDismiss();
+    else
+        close();
+}
+
 void QvOverlayDialog::relayout()
 {
     if (!parentWidget())
@@ -177,7 +185,7 @@ void QvOverlayDialog::mousePressEvent(QMouseEvent* e)
 {
     e->accept();
     if (dismissible_ && !card_->geometry().contains(e->position().toPoint()))
-        close();
+        dismiss();
 }
 
 void QvOverlayDialog::keyPressEvent(QKeyEvent* e)
@@ -186,7 +194,7 @@ void QvOverlayDialog::keyPressEvent(QKeyEvent* e)
     const Qt::KeyboardModifiers modifiers = e->modifiers() & ~Qt::KeypadModifier;
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         if (dismissible_)
-            close();
+            dismiss();
         else if (onEscape)
             onEscape();
         return;

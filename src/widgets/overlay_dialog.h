@@ -58,6 +58,9 @@ public:
     // What Escape does on a card that is not dismissible: a card that closes through its own buttons
     // gives it the meaning of the button that closes it without an answer, where it shows one.
     std::function<void()> onEscape;
+    // What Escape and a click on the veil do on a dismissible card instead of closing it: a card that
+    // holds work not handed on yet asks first, and closes itself when the answer says so.
+    std::function<void()> onDismiss;
     // Finishes what the card holds unfinished (a field being typed into), however the dialog closes.
     std::function<void()> beforeClose;
     std::function<void()> onClosed;
@@ -86,6 +89,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Escape or a click on the veil of a dismissible card.
+    void dismiss();
     // A text field that gives Enter a meaning of its own.
     static bool keepsEnter(const QWidget* focus);
     // Runs handOver; whether a dialog opened meanwhile (a question the hand-over asks).

@@ -55,6 +55,9 @@ struct QvPopupOptions {
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> onPassedKey;
     bool outsideClickOnlyCloses = false;
     bool passthroughOutsideTaps = false;
+    // Opened by a key: the first entry that can be chosen is marked from the start (a checked one
+    // still comes first).
+    bool fromKeyboard = false;
     std::optional<double> scale;  // default: the scale of the caller's tool bar
     std::optional<double> width;  // minimum width of the box
 };
@@ -191,6 +194,7 @@ Pending<std::optional<T>> QvPopupMenu::show(const QvPopupContext& context, std::
     config.itemIndent = options.itemIndent;
     config.onBarrierHover = options.onBarrierHover;
     config.onPassedKey = options.onPassedKey;
+    config.fromKeyboard = options.fromKeyboard;
     config.scale = options.scale.value_or(QvBarScale::of(context.widget));
 
     session->overlay = insert(layer, std::move(config), scheduler);

@@ -45,16 +45,28 @@ struct QvPopupNav {
         return std::nullopt;
     }
 
+    // The highlight a popup opens with: its checked entry; opened from the keyboard, else its first
+    // selectable entry, so that Enter chooses at once what the popup shows marked.
+    template <typename E>
+    static std::optional<int> openingIndex(const std::vector<E>& entries, bool fromKeyboard)
+    {
+        if (const std::optional<int> checked = activeIndex(entries))
+            return checked;
+        return fromKeyboard ? firstSelectableIndex(entries) : std::nullopt;
+    }
+
     // The highlight after an arrow key: wraps at both ends and skips what cannot be chosen. With
-    // nothing highlighted the first selectable entry counts as the current one.
+    // nothing highlighted Down marks the first selectable entry and Up the last, so that no entry is
+    // passed over.
     template <typename E>
     static std::optional<int> moveHighlight(const std::vector<E>& entries, std::optional<int> current, int delta)
     {
         const auto s = selectableIndices(entries);
         if (s.empty())
             return current;
-        const int cur = current.value_or(s.front());
-        const auto it = std::find(s.begin(), s.end(), cur);
+        if (!current)
+            return delta < 1 ? s.back() : s.front();
+        const auto it = std::find(s.begin(), s.end(), *current);
         if (it == s.end())
             return delta < 1 ? s.back() : s.front();
         const int n = int(s.size());

@@ -502,7 +502,7 @@ QvPopupOverlay::QvPopupOverlay(QvPopupConfig config, Scheduler* scheduler, QWidg
         return;
     }
 
-    highlighted_ = QvPopupNav::activeIndex(config_.entries);
+    highlighted_ = QvPopupNav::openingIndex(config_.entries, config_.fromKeyboard);
     if (config_.entriesRight)
         highlightedRight_ = QvPopupNav::activeIndex(*config_.entriesRight);
     setFocusPolicy(Qt::StrongFocus);
@@ -638,7 +638,7 @@ void QvPopupOverlay::dismiss()
         config_.onDismiss();
 }
 
-void QvPopupOverlay::openSubmenu(int index)
+void QvPopupOverlay::openSubmenu(int index, bool fromKeyboard)
 {
     if (removed_ || config_.isStatic)
         return;
@@ -659,6 +659,7 @@ void QvPopupOverlay::openSubmenu(int index)
     sub.entries = row.submenu;
     sub.itemIndent = 0.0;
     sub.isSubmenu = true;
+    sub.fromKeyboard = fromKeyboard;
     sub.onPassedKey = config_.onPassedKey;
     QPointer<QvPopupOverlay> self = this;
     sub.onSelected = [self](int id) {
@@ -698,7 +699,7 @@ void QvPopupOverlay::commitHighlighted()
     case QvPopupNav::Commit::nothing:
         break;
     case QvPopupNav::Commit::openSubmenu:
-        openSubmenu(*highlighted_);
+        openSubmenu(*highlighted_, true);
         break;
     case QvPopupNav::Commit::select:
         if (config_.onSelected)
@@ -794,7 +795,7 @@ void QvPopupOverlay::keyPressEvent(QKeyEvent* e)
             dismiss();
         break;
     case Qt::Key_Right:
-        openSubmenu(*highlighted_);
+        openSubmenu(*highlighted_, true);
         break;
     default:  // Arrow Left in a submenu, the alternative key
         dismiss();

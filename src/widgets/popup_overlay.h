@@ -42,6 +42,8 @@ struct QvPopupConfig {
     double itemIndent = 0.0;
     bool tracksHighlight = true;
     bool isStatic = false;
+    // Opened by a key rather than the pointer: the first entry is marked from the start.
+    bool fromKeyboard = false;
     std::function<void(QPointF globalPos)> onBarrierHover;
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> onPassedKey;
     double scale = 1.0;
@@ -72,7 +74,8 @@ public:
     QWidget* headerWidget() const;
     QWidget* footerWidget() const;
 
-    void openSubmenu(int index);
+    // Opened by a key (Arrow Right, Enter), the submenu marks its first entry; by the pointer, none.
+    void openSubmenu(int index, bool fromKeyboard = false);
     void closeSubmenu(bool restoreFocus = false);
     void commitHighlighted();
     void moveHighlight(int delta);

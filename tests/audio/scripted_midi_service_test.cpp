@@ -108,7 +108,7 @@ TEST_F(ScriptedService, AFileThatIsNoScriptGivesOneLogLineAndNoDevice)
         QString reason;
     };
     const std::vector<Case> cases{
-        {"missing file", {}, QStringLiteral("nicht lesbar")},
+        {"missing file", {}, QStringLiteral("not readable")},
         {"bad byte", "+10 90 3C 64\n+10 80 3C XX\n", QStringLiteral("Zeile 2: „XX“ ist kein Byte (zwei Hexziffern)")},
         {"too large", QByteArray(MidiScriptLimits::maxFileBytes + 100, '#'), QStringLiteral("größer als 65536 Bytes")},
     };
@@ -117,7 +117,7 @@ TEST_F(ScriptedService, AFileThatIsNoScriptGivesOneLogLineAndNoDevice)
         const QString path = c.text.isEmpty() ? dir.filePath(QStringLiteral("none.midi")) : write(c.text);
         io_test::LogCapture log;
         ScriptedMidiService service(scheduler, path);
-        EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[MIDI] Testskript %1 nicht verwendet: %2").arg(path, c.reason)});
+        EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[MIDI] test script %1 not used: %2").arg(path, c.reason)});
         ASSERT_TRUE(service.devices().has_value());
         EXPECT_TRUE(service.devices()->empty());
         EXPECT_TRUE(service.connectDevice(ScriptedMidiService::deviceId()).has_value());

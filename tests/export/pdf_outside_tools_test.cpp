@@ -1,5 +1,6 @@
 #include "export/print_sheet.h"
 
+#include "model/app_version.h"
 #include "model/example_songs.h"
 #include "shell/save_location_port.h"
 #include "support/bundled_fonts.h"
@@ -62,7 +63,7 @@ TEST(PdfOutsideTools, EveryExampleSongPassesTheReadersOfThePdfFormat)
         for (int page = 1; page <= pages; ++page)
             EXPECT_TRUE(text->output.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages)))
                 << text->output.toStdString();
-        EXPECT_TRUE(text->output.contains(QStringLiteral("Varnel Pro 2.0.9")));
+        EXPECT_TRUE(text->output.contains(app_version::productAndVersion()));
         // One JPEG picture per page, 2600 pixels across and as high as the picture area holds.
         if (const auto images = runOutsideTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), result.path})) {
             const QStringList rows = images->output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);

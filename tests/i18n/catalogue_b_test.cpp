@@ -11,6 +11,7 @@
 
 #include "i18n/qv_strings.h"
 #include "i18n/text_checks.h"
+#include "model/app_version.h"
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace catalogue_b_test {
@@ -42,14 +43,20 @@ struct Spot {
 
 #define SPOT(name, de, en) Spot{#name, &QvStrings::name, de, en}
 
+// "{version}" in a spot stands for the running version and build, which the text is composed around.
+QString spotText(const char16_t* s)
+{
+    return str(s).replace(u"{version}"_s, app_version::numberAndBuild());
+}
+
 void expectSpots(const std::vector<Spot>& spots)
 {
     const QvStrings de(AppLanguage::de);
     const QvStrings en(AppLanguage::en);
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.name);
-        EXPECT_EQ((de.*s.get)(), str(s.de));
-        EXPECT_EQ((en.*s.get)(), str(s.en));
+        EXPECT_EQ((de.*s.get)(), spotText(s.de));
+        EXPECT_EQ((en.*s.get)(), spotText(s.en));
     }
 }
 
@@ -353,14 +360,14 @@ TEST(CatalogueB, HelpTutorialUpdateAboutSpots)
              u"Suche nach Updates …",
              u"Checking for updates …"),
         SPOT(updateUpToDate,
-             u"Varnel Pro 2.0.9 (49) ist aktuell.",
-             u"Varnel Pro 2.0.9 (49) is up to date."),
+             u"Varnel Pro {version} ist aktuell.",
+             u"Varnel Pro {version} is up to date."),
         SPOT(updateNoInfo,
              u"Gerade sind keine Update-Informationen verfügbar.",
              u"No update information available right now."),
         SPOT(updateInstalled,
-             u"Installiert ist 2.0.9 (49).",
-             u"Installed: 2.0.9 (49)."),
+             u"Installiert ist {version}.",
+             u"Installed: {version}."),
         SPOT(updateInstallHint,
              u"Varnel Pro wird beendet, das Update installiert und das Programm danach neu gestartet. Windows fragt dabei einmal nach Administratorrechten.",
              u"Varnel Pro will quit, install the update and restart. Windows will ask once for administrator permission."),
@@ -484,9 +491,9 @@ TEST(CatalogueB, ProductNameAndRunningVersionInUpdateTexts)
         for (const QString& t : {s.updateUpToDate(), s.updateVerifyFailed(), s.updateInstallHint(), s.tutWelcomeTitle()})
             EXPECT_TRUE(t.contains(u"Varnel Pro")) << utf8(t);
         for (const QString& t : {s.updateUpToDate(), s.updateInstalled()})
-            EXPECT_TRUE(t.contains(u"2.0.9 (49)")) << utf8(t);
+            EXPECT_TRUE(t.contains(app_version::numberAndBuild())) << utf8(t);
         // Without a usable manifest nothing is known about being up to date.
-        EXPECT_FALSE(s.updateNoInfo().contains(u"2.0.9")) << utf8(s.updateNoInfo());
+        EXPECT_FALSE(s.updateNoInfo().contains(app_version::number())) << utf8(s.updateNoInfo());
         EXPECT_NE(s.updateNoInfo(), s.updateUpToDate());
     }
 }
@@ -501,15 +508,15 @@ TEST(CatalogueB, UpdateTextsComposedAroundTheRunningVersion)
         QString installed;
     };
     const Case cases[] = {
-        {AppLanguage::de, u"Varnel Pro 2.0.9 (49) ist aktuell."_s, u"Installiert ist 2.0.9 (49)."_s},
-        {AppLanguage::en, u"Varnel Pro 2.0.9 (49) is up to date."_s, u"Installed: 2.0.9 (49)."_s},
-        {AppLanguage::es, u"Varnel Pro 2.0.9 (49) está actualizado."_s, u"Instalada: 2.0.9 (49)."_s},
-        {AppLanguage::it, u"Varnel Pro 2.0.9 (49) è aggiornato."_s, u"Installata: 2.0.9 (49)."_s},
+        {AppLanguage::de, u"Varnel Pro %1 ist aktuell."_s, u"Installiert ist %1."_s},
+        {AppLanguage::en, u"Varnel Pro %1 is up to date."_s, u"Installed: %1."_s},
+        {AppLanguage::es, u"Varnel Pro %1 está actualizado."_s, u"Instalada: %1."_s},
+        {AppLanguage::it, u"Varnel Pro %1 è aggiornato."_s, u"Installata: %1."_s},
     };
     for (const Case& c : cases) {
         const QvStrings s(c.lang);
-        EXPECT_EQ(s.updateUpToDate(), c.upToDate) << languageName(c.lang);
-        EXPECT_EQ(s.updateInstalled(), c.installed) << languageName(c.lang);
+        EXPECT_EQ(s.updateUpToDate(), c.upToDate.arg(app_version::numberAndBuild())) << languageName(c.lang);
+        EXPECT_EQ(s.updateInstalled(), c.installed.arg(app_version::numberAndBuild())) << languageName(c.lang);
     }
 }
 

@@ -322,7 +322,7 @@ std::vector<Accessor> handWritten()
     addEach(a, "noteInputSchemeSummary", NoteInputScheme::dorico, &QvStrings::noteInputSchemeSummary);
     addEach(a, "labelForMultiRestBlock", MultiRestBlock::volta, &QvStrings::labelForMultiRestBlock);
     addEach(a, "labelForBarRepeatBlock", BarRepeatBlock::inMultiRest, &QvStrings::labelForBarRepeatBlock);
-    for (int v = 0; v <= static_cast<int>(ArrangementIssueKind::ablaufDrehtSich); ++v) {
+    for (int v = 0; v <= static_cast<int>(ArrangementIssueKind::signInsideRest); ++v) {
         for (int further : {0, 1, 2}) {
             a.push_back({"arrangementIssueText#" + std::to_string(v) + "/" + std::to_string(further),
                          [=](const QvStrings& s) {

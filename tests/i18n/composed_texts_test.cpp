@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 
 #include <cerrno>
 #include <functional>
@@ -66,6 +68,16 @@ TEST(ComposedTexts, AFailedFileOperationAndItsReasonAreNamedInEveryLanguage)
          u"The file cannot be written: the disk is read-only"_s,
          u"No se puede escribir el archivo: el disco es de solo lectura"_s,
          u"Impossibile scrivere il file: il disco è di sola lettura"_s},
+        {"missing", [](const QvStrings& s) { return s.fileProblem(FileProblem::open, ENOENT); },
+         u"Die Datei lässt sich nicht öffnen: Datei oder Ordner nicht gefunden"_s,
+         u"The file cannot be opened: file or folder not found"_s,
+         u"No se puede abrir el archivo: no se encuentra el archivo o la carpeta"_s,
+         u"Impossibile aprire il file: file o cartella non trovati"_s},
+        {"a file where a folder should be", [](const QvStrings& s) { return s.fileProblem(FileProblem::write, ENOTDIR); },
+         u"Die Datei lässt sich nicht schreiben: ein Teil des Pfads ist kein Ordner"_s,
+         u"The file cannot be written: a part of the path is not a folder"_s,
+         u"No se puede escribir el archivo: una parte de la ruta no es una carpeta"_s,
+         u"Impossibile scrivere il file: una parte del percorso non è una cartella"_s},
         {"a reason without words of its own", [](const QvStrings& s) { return s.fileProblem(FileProblem::read, EXDEV); },
          u"Die Datei lässt sich nicht lesen: Systemfehler "_s + QString::number(EXDEV),
          u"The file cannot be read: system error "_s + QString::number(EXDEV),
@@ -109,6 +121,68 @@ TEST(ComposedTexts, ABrokenMusicXmlFileIsNamedWithWhatIsWrong)
          u"El compás «12+12+12/8» suma más tiempos de los que caben en un compás"_s,
          u"L'indicazione di tempo «12+12+12/8» somma più movimenti di quanti ne stiano in una battuta"_s},
     });
+}
+
+// What an import could not keep, each kind with its count, in one sentence: the verb agrees with one
+// thing of one kind, and the kinds keep one order.
+TEST(ComposedTexts, WhatAnImportCouldNotKeepIsCountedInOneSentence)
+{
+    const auto losses = [](MusicXmlLosses l) {
+        return [l](const QvStrings& s) { return s.musicXmlImportLosses(l); };
+    };
+    expectRows({
+        {"one tempo change", losses({.tempoChanges = 1}),
+         u"Importiert: 1 Tempowechsel konnte nicht übernommen werden"_s, u"Imported: 1 tempo change could not be kept"_s,
+         u"Importado: no se pudo conservar 1 cambio de tempo"_s,
+         u"Importato: non è stato possibile mantenere 1 cambio di tempo"_s},
+        {"two of one kind", losses({.incompleteBars = 2}),
+         u"Importiert: 2 unvollständige Takte konnten nicht übernommen werden"_s,
+         u"Imported: 2 incomplete bars could not be kept"_s, u"Importado: no se pudieron conservar 2 compases incompletos"_s,
+         u"Importato: non è stato possibile mantenere 2 battute incomplete"_s},
+        {"three kinds", losses({.tempoChanges = 3, .shortNotes = 16, .graceNotes = 2}),
+         u"Importiert: 3 Tempowechsel, 16 Noten kürzer als ein Sechzehntel und 2 Vorschlagsnoten konnten nicht "
+         u"übernommen werden"_s,
+         u"Imported: 3 tempo changes, 16 notes shorter than a sixteenth and 2 grace notes could not be kept"_s,
+         u"Importado: no se pudieron conservar 3 cambios de tempo, 16 notas más cortas que una semicorchea y 2 notas "
+         u"de adorno"_s,
+         u"Importato: non è stato possibile mantenere 3 cambi di tempo, 16 note più brevi di una semicroma e 2 note di "
+         u"abbellimento"_s},
+        {"every kind once",
+         losses({.tempoChanges = 1, .shortNotes = 1, .graceNotes = 1, .quarterTones = 1, .crowdedChords = 1,
+                 .incompleteBars = 1, .notesPastBarEnd = 1}),
+         u"Importiert: 1 Tempowechsel, 1 Note kürzer als ein Sechzehntel, 1 Vorschlagsnote, 1 Vierteltonvorzeichen, "
+         u"1 Akkordsymbol ohne eigenen Platz, 1 unvollständiger Takt und 1 Note nach dem Taktende konnten nicht "
+         u"übernommen werden"_s,
+         u"Imported: 1 tempo change, 1 note shorter than a sixteenth, 1 grace note, 1 quarter-tone alteration, 1 chord "
+         u"symbol without a place of its own, 1 incomplete bar and 1 note past the end of its bar could not be kept"_s,
+         u"Importado: no se pudieron conservar 1 cambio de tempo, 1 nota más corta que una semicorchea, 1 nota de "
+         u"adorno, 1 alteración de cuarto de tono, 1 símbolo de acorde sin lugar propio, 1 compás incompleto y 1 nota "
+         u"después del final de su compás"_s,
+         u"Importato: non è stato possibile mantenere 1 cambio di tempo, 1 nota più breve di una semicroma, 1 nota di "
+         u"abbellimento, 1 alterazione di quarto di tono, 1 simbolo d'accordo senza un posto proprio, 1 battuta "
+         u"incompleta e 1 nota oltre la fine della sua battuta"_s},
+        {"nothing left out", losses({}), {}, {}, {}, {}},
+    });
+}
+
+// The README's list of what MusicXML leaves out names, in bold, each kind the import's message counts,
+// as the English message names it.
+TEST(ComposedTexts, TheReadmeNamesEveryKindAnImportCannotKeep)
+{
+    QFile readme(QDir(qEnvironmentVariable("VARNEL_TEST_DATA_DIR")).filePath(u"../../README.md"_s));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype from = text.indexOf(u"What MusicXML, MIDI and WAV leave out"_s);
+    ASSERT_GE(from, 0);
+    const QString list = text.mid(from, text.indexOf(u"\n## "_s, from) - from).simplified();
+    const QvStrings en(AppLanguage::en);
+    const QString kinds[] = {en.importLostTempoChanges(2),  en.importLostShortNotes(2),     en.importLostGraceNotes(2),
+                             en.importLostQuarterTones(2),  en.importLostCrowdedChords(2), en.importLostIncompleteBars(2),
+                             en.importLostNotesPastBarEnd(2)};
+    for (const QString& kind : kinds) {
+        const QString named = u"**"_s + kind.sliced(2) + u"**"_s;
+        EXPECT_TRUE(list.contains(named)) << named.toStdString();
+    }
 }
 
 TEST(ComposedTexts, AnUnreadableSongFileIsNamedWithWhatIsWrong)

@@ -351,19 +351,28 @@ TEST(EditingTexts, ArrangementFindingsQuoteJumpNamesWithLowAndStraightMarks)
          u"The flow goes in circles: playback stops at a safety limit. Usually two jumps point at each other."_s,
          u"El recorrido gira en círculo: la reproducción se detiene en un límite de seguridad."_s,
          u"Il percorso gira in tondo: la riproduzione si ferma a un limite di sicurezza."_s},
+        {"repeatStartUnclosed",
+         [](const QvStrings& s) { return s.arrangementIssueText(ArrangementIssueKind::repeatStartUnclosed, 0); },
+         u"Ein Wiederholungsbeginn, den kein Wiederholungsende schließt: die Wiedergabe wiederholt von hier aus "
+         u"nichts."_s,
+         u"A repeat start that no repeat end closes: playback repeats nothing from here."_s,
+         u"Un inicio de repetición que ningún final de repetición cierra: la reproducción no repite nada desde "
+         u"aquí."_s,
+         u"Un inizio di ripetizione che nessuna fine di ripetizione chiude: la riproduzione non ripete nulla da "
+         u"qui."_s},
     });
     // Every kind has its own explanation; only taktKlingtNie reads the count of further bars.
     for (AppLanguage lang : kAllLanguages) {
         const QvStrings s(lang);
         std::set<QString> seen;
-        for (int v = 0; v <= static_cast<int>(ArrangementIssueKind::ablaufDrehtSich); ++v) {
+        for (int v = 0; v <= static_cast<int>(ArrangementIssueKind::signInsideRest); ++v) {
             const auto kind = static_cast<ArrangementIssueKind>(v);
             seen.insert(s.arrangementIssueText(kind, 0));
             if (kind != ArrangementIssueKind::taktKlingtNie) {
                 EXPECT_EQ(s.arrangementIssueText(kind, 4), s.arrangementIssueText(kind, 0)) << v;
             }
         }
-        EXPECT_EQ(seen.size(), 15u) << languageName(lang);
+        EXPECT_EQ(seen.size(), 25u) << languageName(lang);
     }
 }
 

@@ -164,7 +164,7 @@ TEST_F(OpenableFilesTest, TakesOpenableFilesFromTheCommandLine)
     EXPECT_EQ(openableFilesFromArguments(arguments, dir.path()),
               (QStringList{path(u"song.vrn"_s), path(u"packed.mxl"_s), path(u"gone.vrn"_s), path(u"folder.vrn"_s),
                            path(u"old.klv"_s)}));
-    EXPECT_EQ(LogCapture::lines(), (QStringList{u"[FileOpen] nicht zu öffnen, übergangen: "_s + path(u"notes.txt"_s)}));
+    EXPECT_EQ(LogCapture::lines(), (QStringList{u"[FileOpen] cannot be opened, skipped: "_s + path(u"notes.txt"_s)}));
 }
 
 TEST_F(OpenableFilesTest, TheFirstStartFileOpensFirstAndTheOthersFollowInOrder)
@@ -198,7 +198,7 @@ TEST_F(OpenableFilesTest, HandedOverFilesWaitForTheProgramAndAreCheckedAgain)
     channel.onOpenFile([&](const QString& p) { opened << p; });
     scheduler.flush();
     EXPECT_EQ(opened, QStringList{path(u"score.xml"_s)});
-    EXPECT_EQ(LogCapture::lines(), QStringList{u"[FileOpen] übergebene Datei nicht zu öffnen: "_s + path(u"notes.txt"_s)});
+    EXPECT_EQ(LogCapture::lines(), QStringList{u"[FileOpen] handed-over file cannot be opened: "_s + path(u"notes.txt"_s)});
 
     host.receive(path(u"song.vrn"_s));
     scheduler.flush();

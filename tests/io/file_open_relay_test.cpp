@@ -185,17 +185,17 @@ TEST_F(LocalSocketRelayTest, MalformedConnectionsAreDroppedWithoutOpeningAnythin
         const char* log;
     };
     const Case cases[] = {
-        {"another protocol", "GET / HTTP/1.1\r\n\r\n", "[FileOpen] fremde Nachricht verworfen"},
+        {"another protocol", "GET / HTTP/1.1\r\n\r\n", "[FileOpen] foreign message dropped"},
         {"a frame far too long", "VRNOPEN1" + QByteArray("\xff\xff\xff\xff", 4) + songA.toUtf8(),
-         "[FileOpen] Nachricht verworfen: ungültige Länge oder zu viele Dateien"},
+         "[FileOpen] message dropped: invalid length or too many files"},
         {"one byte over the frame limit",
          "VRNOPEN1" + frame(QByteArray(LocalSocketRelay::kMaxFrameBytes + 1, '/')),
-         "[FileOpen] Nachricht verworfen: ungültige Länge oder zu viele Dateien"},
+         "[FileOpen] message dropped: invalid length or too many files"},
         {"an empty frame", "VRNOPEN1" + frame(""),
-         "[FileOpen] Nachricht verworfen: ungültige Länge oder zu viele Dateien"},
-        {"not UTF-8", "VRNOPEN1" + frame("/tmp/\xff\xfe.vrn"), "[FileOpen] Nachricht verworfen: kein gültiger Pfad"},
+         "[FileOpen] message dropped: invalid length or too many files"},
+        {"not UTF-8", "VRNOPEN1" + frame("/tmp/\xff\xfe.vrn"), "[FileOpen] message dropped: no valid path"},
         {"a zero byte", "VRNOPEN1" + frame(songA.toUtf8() + QByteArray(1, '\0') + ".vrn"),
-         "[FileOpen] Nachricht verworfen: kein gültiger Pfad"},
+         "[FileOpen] message dropped: no valid path"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -220,9 +220,9 @@ TEST_F(LocalSocketRelayTest, OnlyOpenableFilesAndPathsToReportArePassedOn)
     ASSERT_TRUE(processUntil([&] { return received.size() >= 3; }));
     // A file that is not there, and a folder, are passed on: the running program says what is wrong.
     EXPECT_EQ(received, (QStringList{dir.path() + u"/gone.vrn"_s, dir.path(), songA}));
-    EXPECT_EQ(LogCapture::startingWith(u"[FileOpen] übergebene Datei nicht zu öffnen: "_s),
-              (QStringList{u"[FileOpen] übergebene Datei nicht zu öffnen: "_s + text,
-                           u"[FileOpen] übergebene Datei nicht zu öffnen: A.vrn"_s}));
+    EXPECT_EQ(LogCapture::startingWith(u"[FileOpen] handed-over file cannot be opened: "_s),
+              (QStringList{u"[FileOpen] handed-over file cannot be opened: "_s + text,
+                           u"[FileOpen] handed-over file cannot be opened: A.vrn"_s}));
 }
 
 TEST_F(LocalSocketRelayTest, AConnectionEndsAfterTheMostFramesAllowed)
@@ -251,7 +251,7 @@ TEST_F(LocalSocketRelayTest, AConnectionThatNeverFinishesIsDroppedAfterFiveSecon
     EXPECT_EQ(client->state(), QLocalSocket::ConnectedState);
     scheduler.advance(Scheduler::Duration(1));
     EXPECT_TRUE(droppedByTheRelay(*client));
-    EXPECT_EQ(LogCapture::lines(), QStringList{u"[FileOpen] Verbindung ohne Abschluss getrennt"_s});
+    EXPECT_EQ(LogCapture::lines(), QStringList{u"[FileOpen] connection closed before it was complete"_s});
     EXPECT_EQ(received, QStringList{});
 }
 
@@ -303,7 +303,7 @@ TEST_F(LocalSocketRelayTest, ANameTooLongForASocketRunsAlone)
     LogCapture log;
     LocalSocketRelay relay(tooLong, scheduler);
     EXPECT_EQ(relay.start({songA}, collect()), FileOpenRelay::Start::alone);
-    EXPECT_EQ(LogCapture::startingWith(u"[FileOpen] Empfang nicht möglich: "_s).size(), 1);
+    EXPECT_EQ(LogCapture::startingWith(u"[FileOpen] cannot receive: "_s).size(), 1);
 }
 
 TEST(LocalSocketRelayName, IsPrivateToTheUser)

@@ -1,6 +1,7 @@
 #include "io/musicxml_export.h"
 
 #include "io/musicxml_import.h"
+#include "model/app_version.h"
 #include "model/bar_timing.h"
 #include "model/transpose.h"
 #include "support/qstring_printer.h"
@@ -116,7 +117,7 @@ TEST(MusicXmlExportDocument, AnEmptySongIsOneRestingMeasure)
     EXPECT_FALSE(e.text.endsWith('\n'));
     EXPECT_FALSE(e.doc.select_node("//work"));
     EXPECT_EQ(t(e.doc.select_node("//part-name").node()), QStringLiteral("Lead Sheet"));
-    EXPECT_EQ(t(e.doc.select_node("//software").node()), QStringLiteral("Varnel Pro 2.0.9"));
+    EXPECT_EQ(t(e.doc.select_node("//software").node()), app_version::productAndVersion());
     ASSERT_EQ(e.measures().size(), 1u);
     const pugi::xml_node m = e.measure(0);
     EXPECT_EQ(QString::fromUtf8(m.attribute("number").value()), QStringLiteral("1"));

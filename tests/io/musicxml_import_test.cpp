@@ -246,6 +246,45 @@ TEST(MusicXmlImportDocument, TempoRoundedAndHeldToTheRangePlaybackCanTake)
     EXPECT_EQ(tempoOf(sound("nan") + sound("inf") + sound("77")), 77);
 }
 
+// The song has one tempo: the one its first bar starts with, or 120 where no mark stands there. A mark
+// that names another tempo than the one in force later on is a change the song cannot keep; marks at
+// one place are one mark.
+TEST(MusicXmlImportDocument, TheSongTakesTheTempoOfItsStartAndCountsTheChanges)
+{
+    const auto mark = [](int perMinute) {
+        return QStringLiteral("<direction><direction-type><metronome><beat-unit>quarter</beat-unit><per-minute>%1"
+                              "</per-minute></metronome></direction-type></direction>")
+            .arg(perMinute);
+    };
+    const auto sound = [](int tempo) { return QStringLiteral("<direction><sound tempo=\"%1\"/></direction>").arg(tempo); };
+    const QString quarter = note(QStringLiteral("C"), 5, 1);
+    const QString whole = note(QStringLiteral("C"), 5, 4);
+    const QString pickup = QStringLiteral("<measure implicit=\"yes\">") + quarter + QStringLiteral("</measure>");
+    const auto bar = [](const QString& content) { return QStringLiteral("<measure>") + content + QStringLiteral("</measure>"); };
+    struct Case {
+        const char* what;
+        QString measures;
+        int tempo;
+        int changes;
+    };
+    const Case cases[] = {
+        {"a mark and a sound at the start: the sound", bar(mark(88) + sound(92) + whole), 92, 0},
+        {"a mark after the pickup", pickup + bar(mark(88) + whole), 88, 0},
+        {"a mark in the second bar", bar(whole) + bar(mark(88) + whole), 120, 1},
+        {"a mark of 120 in the second bar", bar(whole) + bar(mark(120) + whole), 120, 0},
+        {"a mark after a note of the first bar", bar(mark(88) + quarter + sound(100) + quarter + quarter + quarter),
+         88, 1},
+        {"there and back", bar(mark(88) + whole) + bar(mark(100) + whole) + bar(mark(100) + whole) + bar(mark(88) + whole),
+         88, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MusicXmlLosses losses;
+        EXPECT_EQ(MusicXmlImport::decode(partwise(c.measures), &losses).tempoBpm, c.tempo);
+        EXPECT_EQ(losses.tempoChanges, c.changes);
+    }
+}
+
 // A metronome mark counts its own beat; the song counts quarter notes a minute.
 TEST(MusicXmlImportDocument, AMetronomeMarkInAnotherBeatIsTurnedIntoQuarters)
 {
@@ -549,17 +588,21 @@ TEST(MusicXmlImportMeasure, ChordsLandOnTheSixteenthGrid)
                          QStringLiteral("<forward><duration>1</duration></forward>") +
                          harmony(QStringLiteral("D"), QStringLiteral("minor")),
                      10);
-    // Both land on beat 1: they share the time to the bar's end.
-    EXPECT_EQ(chordsOf(close.bar()), QStringLiteral("C@1+1.5 Dm@2.5+1.5"));
+    // Both land on beat 1, which holds one chord: the later one.
+    EXPECT_EQ(chordsOf(close.bar()), QStringLiteral("Dm@1+3"));
+    EXPECT_EQ(close.result.losses.crowdedChords, 1);
     OneMeasure late(harmony(QStringLiteral("C"), QStringLiteral("major")) +
                         QStringLiteral("<forward><duration>4</duration></forward>") +
                         harmony(QStringLiteral("G"), QStringLiteral("major")),
                     1);
     // A chord at the bar's end is lost; the one before runs to the end.
     EXPECT_EQ(chordsOf(late.bar()), QStringLiteral("C@0+4"));
+    EXPECT_EQ(late.result.losses.crowdedChords, 1);
 }
 
-TEST(MusicXmlImportMeasure, ChordNamesAtOnePlaceFollowEachOther)
+// A place in a bar holds one chord: of several names there the last stays where the file puts it, and
+// the others are counted; the chords after them keep their places.
+TEST(MusicXmlImportMeasure, ChordNamesAtOnePlaceKeepTheLast)
 {
     const auto chord = [](const char* step, const char* kind = "major") {
         return harmony(QString::fromLatin1(step), QString::fromLatin1(kind));
@@ -570,23 +613,25 @@ TEST(MusicXmlImportMeasure, ChordNamesAtOnePlaceFollowEachOther)
         QString content;
         int divisions;
         QString chords;
+        int leftOut;
     };
     const Case cases[] = {
         {"two names over one whole note", chord("C") + chord("G", "dominant") + note(QStringLiteral("E"), 4, 4), 1,
-         QStringLiteral("C@0+2 G7@2+2")},
-        {"three names up to the next chord, on the grid", chord("C") + chord("A", "minor") + chord("D", "minor") +
+         QStringLiteral("G7@0+4"), 1},
+        {"three names, then the next chord at its own place", chord("C") + chord("A", "minor") + chord("D", "minor") +
                                                                  forward(3) + chord("G") + note(QStringLiteral("E"), 4, 4),
-         1, QStringLiteral("C@0+1 Am@1+1 Dm@2+1 G@3+1")},
+         1, QStringLiteral("Dm@0+3 G@3+1"), 2},
         {"the same chord named twice there (once on each staff) is one",
          chord("C") + chord("C") + forward(2) + chord("G") + chord("G") + forward(2), 1,
-         QStringLiteral("C@0+2 G@2+2")},
-        {"two names with a single sixteenth before the next chord share it", chord("C") + chord("D") + forward(1) +
-                                                                                 chord("F") + forward(15),
-         4, QStringLiteral("C@0+0.125 D@0.125+0.125 F@0.25+3.75")},
+         QStringLiteral("C@0+2 G@2+2"), 0},
+        {"two names a sixteenth before the next chord", chord("C") + chord("D") + forward(1) + chord("F") + forward(15),
+         4, QStringLiteral("D@0+0.25 F@0.25+3.75"), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(chordsOf(OneMeasure(c.content, c.divisions).bar()), c.chords);
+        const OneMeasure read(c.content, c.divisions);
+        EXPECT_EQ(chordsOf(read.bar()), c.chords);
+        EXPECT_EQ(read.result.losses.crowdedChords, c.leftOut);
     }
 }
 
@@ -732,6 +777,37 @@ TEST(MusicXmlImportMeasure, TripletsKeepTheirPlacesOtherTupletsAreSnapped)
     EXPECT_NEAR(late.bar().notes[1].startBeat + late.bar().notes[1].lengthBeats, 4.0, 1e-9);
 }
 
+// A note that sounds and is left out is counted once: too short for a sixteenth of its own, or past the
+// bar's end where a note of any length finds no sixteenth left. Rests are not counted.
+TEST(MusicXmlImportMeasure, ALeftOutNoteIsTooShortOrPastTheEnd)
+{
+    struct Case {
+        const char* what;
+        QString content;  // at divisions 8 in a 4/4 bar
+        int shortNotes;
+        int pastTheEnd;
+    };
+    const QString threeBeats = note(QStringLiteral("C"), 4, 24);
+    const Case cases[] = {
+        {"a thirty-second after one on the beat",
+         note(QStringLiteral("C"), 4, 1) + note(QStringLiteral("D"), 4, 1) + note(QStringLiteral("E"), 4, 30), 1, 0},
+        {"a thirty-second rest after one on the beat",
+         note(QStringLiteral("C"), 4, 1) + rest(1) + note(QStringLiteral("E"), 4, 30), 0, 0},
+        {"the bar's last thirty-second, left with no sixteenth",
+         threeBeats + note(QStringLiteral("D"), 4, 6) + note(QStringLiteral("E"), 4, 1) + note(QStringLiteral("F"), 4, 1),
+         1, 0},
+        {"a quarter after a full bar", threeBeats + note(QStringLiteral("D"), 4, 8) + note(QStringLiteral("E"), 4, 8), 0, 1},
+        {"a thirty-second after a full bar",
+         threeBeats + note(QStringLiteral("D"), 4, 8) + note(QStringLiteral("E"), 4, 1), 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OneMeasure read(c.content, 8);
+        EXPECT_EQ(read.result.losses.shortNotes, c.shortNotes);
+        EXPECT_EQ(read.result.losses.notesPastBarEnd, c.pastTheEnd);
+    }
+}
+
 TEST(MusicXmlImportMeasure, ShortGraceCueAndHiddenNotes)
 {
     // divisions 8: two thirty-seconds at beat 0 — the first becomes a sixteenth, the second vanishes.
@@ -765,7 +841,13 @@ TEST(MusicXmlImportMeasure, PitchesAndTheMidiRange)
     EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>B</step><alter>-1</alter><octave>3</octave></pitch>")), 58);
     EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>H</step><octave>4</octave></pitch>")), 60);
     EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>f</step><alter>1</alter></pitch>")), 66);
+    // An alteration in a decimal: a whole one as written, a quarter tone on the nearest key, a half
+    // towards the letter.
     EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>A</step><alter>0.5</alter><octave>4</octave></pitch>")), 69);
+    EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>A</step><alter>1.0</alter><octave>4</octave></pitch>")), 70);
+    EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>C</step><alter>1.5</alter><octave>4</octave></pitch>")), 61);
+    EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>D</step><alter>-1.5</alter><octave>4</octave></pitch>")), 61);
+    EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>E</step><alter>-0.75</alter><octave>4</octave></pitch>")), 63);
     EXPECT_EQ(pitchOf(QStringLiteral("<pitch><octave>-1</octave></pitch>")), 0);
     EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>G</step><octave>9</octave></pitch>")), 127);
     // Outside MIDI's keys the note is left out, however far out.

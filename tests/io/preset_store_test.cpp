@@ -13,6 +13,7 @@
 
 #include "io_test_support.h"
 #include "support/qstring_printer.h"
+#include "support/running_version.h"
 
 // A listed preset in failure messages: its name, then the path in parentheses.
 inline void PrintTo(const PresetInfo& preset, std::ostream* os)
@@ -223,7 +224,7 @@ TEST_F(PresetStoreTest, TheShippedFactoryPresetLoads)
     EXPECT_FALSE(preset.song.bars.empty());
 
     // It is a file the program itself writes: it carries a full editor-state block, and encoding what
-    // was read gives the same bytes again.
+    // was read gives the same bytes again but for the version that wrote it.
     ASSERT_TRUE(preset.editorState.has_value());
     const VrnEditorState& state = *preset.editorState;
     EXPECT_EQ(state.globalModus, QStringLiteral("modeA"));
@@ -236,7 +237,7 @@ TEST_F(PresetStoreTest, TheShippedFactoryPresetLoads)
                               state.showNotationInModeB, state.slashesActive, state.zoomFitMode})
         EXPECT_TRUE(field.has_value());
     EXPECT_TRUE(state.countInBars.has_value());
-    EXPECT_EQ(VrnFile::encodeUtf8(preset.song, state), readFile(*seeded));
+    EXPECT_EQ(VrnFile::encodeUtf8(preset.song, state), withRunningVersion(readFile(*seeded)));
 }
 
 }  // namespace preset_store_test

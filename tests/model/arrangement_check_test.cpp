@@ -81,7 +81,10 @@ const IssueCase kIssueCases[] = {
      {pairOf({ending(1, 1, {1}), ending(2, 2, {2})})},
      // Without a repeat the second ending is never reached.
      {{K::taktKlingtNie, 2}, {K::voltaOhneWiederholung, 1}}},
-    {"VoltaCheckStopsAtTheEndOfTheSong", ". .", {pairOf({ending(1, 7, {1})})}, {{K::voltaOhneWiederholung, 1}}},
+    {"VoltaCheckStopsAtTheEndOfTheSong",
+     ". .",
+     {pairOf({ending(1, 7, {1})})},
+     {{K::voltaOutsideTheSong, 1}, {K::voltaOhneWiederholung, 1}}},
     {"EmptyVoltaPairIsSkipped", ". .", {pairOf({})}, {}},
     {"SingleEndingWithRepeatAndDaCapo",
      ". :| DC",
@@ -109,11 +112,28 @@ const IssueCase kIssueCases[] = {
      ". . H . .",
      {pairOf({ending(1, 3, {5})})},
      {{K::taktKlingtNie, 1, {3}}, {K::voltaOhneWiederholung, 1}}},
-    {"HiddenRepeatEndIsNeverReported",
+    // A hidden bar's repeat end is not one that never acts: it is a sign playback follows unseen.
+    {"HiddenRepeatEndIsReportedAsHidden",
      ". :|+H .",
      {pairOf({ending(1, 1, {2})})},
-     {{K::letzteVoltaMitWiederholung, 1}}},
+     {{K::hiddenBarWithSign, 1}, {K::letzteVoltaMitWiederholung, 1}}},
     {"RepeatAfterDaCapoTakenBeforeIsFine", "|: :| DC", {}, {}},
+    // What the form's rules find is reported too, once.
+    {"LoneRepeatStart", ". rs . .", {}, {{K::repeatStartUnclosed, 2}}},
+    {"StartSignAfterTheLastBarStandsOnTheLastBar", ". . rs", {}, {{K::repeatStartUnclosed, 2}}},
+    {"FinalBarlineBeforeTheEnd", ". |] .", {}, {{K::closingBarlineBeforeTheEnd, 1}}},
+    {"FirstEndingWithoutAnyRepeatEndIsSaidOnce",
+     ". . . . .",
+     {pairOf({ending(2, 2, {1}), ending(3, 3, {2})})},
+     {{K::taktKlingtNie, 3}, {K::voltaOhneWiederholung, 2}}},
+    {"FirstEndingWithTheRepeatEndInTheSecond",
+     "|: . . :| .",
+     {pairOf({ending(2, 2, {1}), ending(3, 3, {2})})},
+     // On the first pass bar 3 is the second ending's: it never sounds, nor does its repeat act.
+     {{K::voltaWithoutRepeatEnd, 2},
+      {K::taktKlingtNie, 3},
+      {K::wiederholungGreiftNie, 3},
+      {K::letzteVoltaMitWiederholung, 3}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, ArrangementIssueTable, ::testing::ValuesIn(kIssueCases),
@@ -276,6 +296,9 @@ TEST(ArrangementCheckTest, SeveritiesAndTextForms)
     EXPECT_EQ(severityOf(K::ablaufDrehtSich), ArrangementSeverity::fehler);
     EXPECT_EQ(severityOf(K::wiederholungGreiftNie), ArrangementSeverity::fehler);
     EXPECT_EQ(severityOf(K::letzteVoltaMitWiederholung), ArrangementSeverity::hinweis);
+    EXPECT_EQ(severityOf(K::repeatStartUnclosed), ArrangementSeverity::hinweis);
+    EXPECT_EQ(severityOf(K::hiddenBarWithSign), ArrangementSeverity::fehler);
+    EXPECT_EQ(debugText(K::hiddenBarWithSign), "ArrangementIssueKind.hiddenBarWithSign");
     EXPECT_EQ(debugText(K::letzteVoltaMitWiederholung), "ArrangementIssueKind.letzteVoltaMitWiederholung");
     EXPECT_EQ(debugText(ArrangementSeverity::hinweis), "ArrangementSeverity.hinweis");
     EXPECT_EQ(debugText(ArrangementLink::uebersprungen), "ArrangementLink.uebersprungen");

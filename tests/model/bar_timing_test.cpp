@@ -123,6 +123,32 @@ TEST(BarTimingTest, MetronomeClickUnit)
     }
 }
 
+// One click of each stepper from each value: the numerator by one within 1 … 32, the denominator
+// through the powers of two 1 … 16; a file's 32, and values no stepper shows, step back into range.
+TEST(BarTimingTest, TimeSignatureStepperClicks)
+{
+    struct Case {
+        int from;
+        int up;
+        int down;
+    };
+    const Case numerators[] = {{1, 2, 1}, {4, 5, 3}, {31, 32, 30}, {32, 32, 31}, {0, 1, 1}, {40, 32, 32}};
+    for (const Case& c : numerators) {
+        EXPECT_EQ(steppedTimeSigNumerator(c.from, 1), c.up) << c.from;
+        EXPECT_EQ(steppedTimeSigNumerator(c.from, -1), c.down) << c.from;
+    }
+    const Case denominators[] = {{1, 2, 1},   {2, 4, 1},    {4, 8, 2},   {8, 16, 4},
+                                 {16, 16, 8}, {32, 16, 16}, {0, 1, 1},   {-4, 1, 1}};
+    for (const Case& c : denominators) {
+        EXPECT_EQ(steppedTimeSigDenominator(c.from, 1), c.up) << c.from;
+        EXPECT_EQ(steppedTimeSigDenominator(c.from, -1), c.down) << c.from;
+    }
+    // Only the sign of the direction counts, as the header's steppers pass it.
+    EXPECT_EQ(steppedTimeSigNumerator(4, 7), 5);
+    EXPECT_EQ(steppedTimeSigDenominator(4, 0), 2);
+    EXPECT_EQ(steppedTimeSigNumerator(std::numeric_limits<int>::max(), 1), 32);
+}
+
 TEST(BarTimingTest, RepeatPreviousBarsSoundTheChordsBeforeThem)
 {
     Song song;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/running_version.h"
+
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace example_songs_test {
 
@@ -40,7 +42,7 @@ TEST(ExampleSongsTest, EveryExampleDecodes)
         EXPECT_TRUE(hasLyrics);
 
         // The assets are written exactly as the program writes songs: each bar's notes fill the bar, and
-        // the text comes back byte for byte.
+        // the text comes back byte for byte but for the version that wrote it.
         const double barBeats = song.timeSigNumerator * 4.0 / song.timeSigDenominator;
         for (size_t i = 0; i < song.bars.size(); ++i) {
             double end = 0;
@@ -55,7 +57,7 @@ TEST(ExampleSongsTest, EveryExampleDecodes)
         const QByteArray bytes = file.readAll();
         const std::optional<VrnEditorState> state = VrnFile::decodeEditorStateUtf8(bytes);
         ASSERT_TRUE(state.has_value());
-        EXPECT_EQ(VrnFile::encodeUtf8(song, *state), bytes);
+        EXPECT_EQ(VrnFile::encodeUtf8(song, *state), withRunningVersion(bytes));
     }
 }
 

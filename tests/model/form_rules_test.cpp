@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 void PrintTo(const FormFlaw& flaw, std::ostream* os)
@@ -89,6 +90,16 @@ const FormCase kCases[] = {
     {"HiddenBlankBar", ". H .", {}, {}},
     {"HiddenBarWithAChord", ". H+c=C .", {}, {{F::hiddenBarWithContent, 1}}},
     {"HiddenBarWithANote", "H+n . .", {}, {{F::hiddenBarWithContent, 0}}},
+    // A hidden bar carries no sign playback follows: the sheet would not show it.
+    {"HiddenBarWithARepeatEnd", ". :|+H . |]", {}, {{F::hiddenBarWithSign, 1}}},
+    {"HiddenBarARepeatOpens", ". rs H :| |]", {}, {{F::hiddenBarWithSign, 2}}},
+    {"HiddenSecondEnding", "|: . :| H+|| .", {pairOf({ending(2, 2, {1}), ending(3, 3, {2})})}, {{F::hiddenBarWithSign, 3}}},
+    {"HiddenBarInsideAnEnding", "|: . H :| . |]", {pairOf({ending(1, 3, {1}), ending(4, 4, {2})})}, {}},
+    {"HiddenLastBarWithTheClosingBarline", ". . H+|]", {}, {{F::hiddenBarWithSign, 2}}},
+    {"HiddenLastBarWithoutABarline", ". . H", {}, {}},
+    {"HiddenBarWithASegno", ". H+S .", {}, {{F::hiddenBarWithSign, 1}}},
+    {"HiddenBarWithAJump", ". H+DC .", {}, {{F::hiddenBarWithSign, 1}}},
+    {"HiddenDoubleBarlineInsideTheSong", ". H+|| .", {}, {}},
 
     {"LabelOnTheRestsHead", "M3+L=B . . .", {}, {}},
     {"LabelInsideTheRest", "M3 . L=B .", {}, {{F::labelInsideRest, 2}}},
@@ -96,10 +107,50 @@ const FormCase kCases[] = {
     {"LabelRightAfterTheRest", "M2 . L=C", {}, {}},
     // The rest takes one slot: the layout passes over a break inside it.
     {"BreakInsideTheRest", "M3 brk . .", {}, {}},
+    // The rest's slot draws the start of its first bar and the end of its last, nothing between.
+    {"RepeatEndOnTheRestsFirstBar", "M3+:| . . |]", {}, {{F::signInsideRest, 0}}},
+    {"RepeatEndOnTheRestsLastBar", "M3 . :| |]", {}, {}},
+    {"SegnoOnTheRestsHead", "M3+S . . |]", {}, {}},
+    {"SegnoInsideTheRest", "M3 S . |]", {}, {{F::signInsideRest, 1}}},
+    {"VoltaOverTheRest", "|: M2 :| . |]", {pairOf({ending(2, 2, {1}), ending(3, 3, {2})})}, {{F::signInsideRest, 2}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormRules, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+// The signs a bar carries for playback, bar by bar: "s" where it carries one, "." where not.
+TEST(FormRulesSigns, WhichBarsCarryASignOfTheForm)
+{
+    const struct {
+        const char* name;
+        const char* bars;
+        std::vector<VoltaPair> voltas;
+        const char* carries;
+    } rows[] = {
+        {"RepeatStartAtTheHeadOfTheSong", "|: . . .", {}, "s..."},
+        {"RepeatStartCarriedByTheBarBefore", ". rs . :|", {}, "..ss"},
+        {"RepeatBothEndsOneRepeatAndOpensTheNext", ". :|: . .", {}, ".ss."},
+        {"DoubleBarlineInsideTheSongIsNoSign", ". || . .", {}, "...."},
+        {"ClosingBarlineOnTheLastBar", ". . . |]", {}, "...s"},
+        {"ThinClosingBarline", ". . . |", {}, "...s"},
+        {"PlainLastBar", ". . . .", {}, "...."},
+        {"MarksAndJumps", "S C F DS TC .", {}, "sssss."},
+        {"EndingEndsButNotTheBarsBetween",
+         ". . . . :| .",
+         {pairOf({ending(1, 4, {1}), VoltaEnding{5, 5, std::nullopt, std::nullopt, {2}}})},
+         ".s..ss"},
+        {"SecondSegmentEnds", ". . . . . .", {pairOf({VoltaEnding{1, 1, 3, 4, {1}}})}, ".s.ss."},
+    };
+    for (const auto& r : rows) {
+        const Song song = formSong(r.bars, r.voltas);
+        std::string carries;
+        for (int b = 0; b < int(song.bars.size()); ++b)
+            carries += carriesFormSign(song, b) ? 's' : '.';
+        EXPECT_EQ(carries, r.carries) << r.name;
+        EXPECT_FALSE(carriesFormSign(song, -1)) << r.name;
+        EXPECT_FALSE(carriesFormSign(song, int(song.bars.size()))) << r.name;
+    }
+}
 
 TEST(FormRulesOrder, ListsTheFlawsRuleByRule)
 {
@@ -109,7 +160,8 @@ TEST(FormRulesOrder, ListsTheFlawsRuleByRule)
                                                       {F::repeatStartUnclosed, 2},
                                                       {F::voltaWithoutRepeatEnd, 2},
                                                       {F::multiRestOverContent, 3},
-                                                      {F::hiddenBarWithContent, 0}}));
+                                                      {F::hiddenBarWithContent, 0},
+                                                      {F::signInsideRest, 3}}));
 }
 
 }  // namespace

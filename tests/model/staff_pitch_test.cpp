@@ -194,6 +194,10 @@ TEST(StaffPitchSpelling, ChordTonesStandOnTheLetterOfTheirDegree)
         {"D#", "D# G A#"},
         {"Gbm", "Gb A Db"},
         {"Ebdim7", "Eb Gb A C"},
+        // … unless another tone of the chord stands on that letter: on A, Ab7(b9)'s flat ninth would
+        // share the root's step.
+        {"Ab7(b9)", "Ab Bbb C Eb Gb"},
+        {"Db7b9", "Db Ebb F Ab Cb"},
     };
     for (const auto& c : cases) {
         const QString chord = QString::fromUtf8(c.chord);

@@ -162,6 +162,35 @@ TEST(TransposeSong, AForcedAccidentalMovesWithItsNote)
     }
 }
 
+// A run of stepper clicks goes on from any song it gave, as an undo back to one hands it in again,
+// and from nothing else: a song edited between two clicks starts a run of its own and keeps the edit.
+TEST(TranspositionRun, GoesOnFromTheSongsItGaveAndNothingElse)
+{
+    Song base;
+    base.keyName = QStringLiteral("B-Dur");
+    base.keySigFlats = 2;
+    Note fSharp = pitched(0, 66);
+    fSharp.forcedAcc = 1;
+    base.bars = {std::make_shared<const Bar>(Bar{.notes = {fSharp}})};
+    const SongPtr start = std::make_shared<const Song>(base);
+
+    TranspositionRun run;
+    const SongPtr bMajor = run.step(start, 1);
+    EXPECT_EQ(bMajor->bars[0]->notes[0].forcedAcc, std::nullopt) << "G, not F double sharp";
+    const SongPtr cMajor = run.step(bMajor, 1);
+    EXPECT_EQ(cMajor->bars[0]->notes[0].pitchMidi, 68);
+    EXPECT_EQ(cMajor->bars[0]->notes[0].forcedAcc, 1) << "G sharp";
+    // The second click undone, then a click down: the run's start itself.
+    EXPECT_EQ(run.step(bMajor, -1), start);
+
+    const SongPtr edited = std::make_shared<const Song>(bMajor->copyWith({.title = QStringLiteral("Edited")}));
+    const SongPtr back = run.step(edited, -1);
+    EXPECT_EQ(back->title, QStringLiteral("Edited"));
+    EXPECT_EQ(back->keySigFlats, 2);
+    EXPECT_EQ(back->bars[0]->notes[0].pitchMidi, 66);
+    EXPECT_EQ(back->bars[0]->notes[0].forcedAcc, std::nullopt) << "given up in B major before the edit";
+}
+
 TEST(TransposeSong, AbsoluteTargetAndIdentity)
 {
     const SongPtr song = makeSong("C-Dur", 0, 0, {{"C"}});

@@ -1,5 +1,6 @@
 #include "model/vrn_file.h"
 
+#include "model/app_version.h"
 #include "model/arrangement_check.h"
 #include "model/playback_order.h"
 #include "model/vrn_direct_reader_p.h"
@@ -128,9 +129,10 @@ VrnEditorState goldenEditorState()
                           .repeatPlayback = true};
 }
 
+// The version the file names is the running one's (see goldenText).
 const char* const kGolden = R"json({
   "formatVersion": 1,
-  "appVersion": "2.0.9",
+  "appVersion": "@version@",
   "song": {
     "title": "Lied für Ä",
     "tempoBpm": 96,
@@ -312,6 +314,15 @@ const char* const kGolden = R"json({
   }
 })json";
 
+// The golden file as the running version writes it.
+std::string goldenText()
+{
+    std::string text(kGolden);
+    const std::string mark = "@version@";
+    text.replace(text.find(mark), mark.size(), app_version::number().toStdString());
+    return text;
+}
+
 QString wrapSong(const QString& songMembers)
 {
     return QStringLiteral(R"({"formatVersion": 1, "song": {%1}})").arg(songMembers);
@@ -323,13 +334,13 @@ QString wrapSong(const QString& songMembers)
 TEST(VrnFileTest, GoldenEncodeIsByteExact)
 {
     const QString text = VrnFile::encode(goldenSong(), goldenEditorState());
-    EXPECT_EQ(text.toStdString(), std::string(kGolden));
+    EXPECT_EQ(text.toStdString(), goldenText());
 }
 
 // Every field the program writes is read straight from the text, not through the tree, and reads the same.
 TEST(VrnFileTest, TheProgramsOwnFileIsReadDirectlyAsThroughTheTree)
 {
-    const QByteArray text(kGolden);
+    const QByteArray text = QByteArray::fromStdString(goldenText());
     const std::optional<VrnDocument> direct = readSongFileDirect(text);
     ASSERT_TRUE(direct.has_value());
     const VrnDocument tree = readSongFileThroughTree(text);
@@ -363,7 +374,7 @@ TEST(VrnFileTest, EmptySongAndEmptyEditorState)
     const QString text = VrnFile::encode(Song{}, VrnEditorState{});
     EXPECT_EQ(text, QStringLiteral(R"({
   "formatVersion": 1,
-  "appVersion": "2.0.9",
+  "appVersion": "%1",
   "song": {
     "title": "",
     "tempoBpm": 120,
@@ -378,7 +389,7 @@ TEST(VrnFileTest, EmptySongAndEmptyEditorState)
     "style": "balken",
     "bars": []
   }
-})"));
+})").arg(app_version::number()));
     EXPECT_FALSE(VrnFile::decodeEditorState(text).has_value());
 }
 

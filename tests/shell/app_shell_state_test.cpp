@@ -1,5 +1,7 @@
 #include "shell_state_rig.h"
 
+#include "model/app_version.h"
+
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -18,7 +20,8 @@ TEST(QvAppShellState, CreatesItsServicesInOrderAndTheMidiInputOnlyWhenAskedFor)
     ShellStateRig rig;
     rig.prefs.values.insert(RecentFilesController::pathsKey, QStringList{QStringLiteral("/songs/a.vrn")});
     QvAppShellState& s = rig.make();
-    EXPECT_EQ(rig.made, (QStringList{QStringLiteral("engine"), QStringLiteral("help"), QStringLiteral("update 49")}));
+    EXPECT_EQ(rig.made, (QStringList{QStringLiteral("engine"), QStringLiteral("help"),
+                                     QStringLiteral("update %1").arg(app_version::build())}));
     ASSERT_EQ(s.tabs().size(), 1u);
     EXPECT_EQ(s.aktiverTab(), 0);
     // The recent files are read at construction.
@@ -93,35 +96,37 @@ TEST(QvAppShellState, FirstStartAsksTheLanguageAtOnceAndTheBackupAndTitleQuestio
     EXPECT_EQ(rig.dialogs.opened,
               (QStringList{QStringLiteral("languagePicker"), QStringLiteral("newSongTitle")}));
     // Passed over for good: the next start does not show this build's list.
-    EXPECT_EQ(rig.prefs.values.value(WhatsNewStore::key).toInt(), 49);
+    EXPECT_EQ(rig.prefs.values.value(WhatsNewStore::key).toInt(), app_version::build());
 }
 
 TEST(QvAppShellState, WhatsNewIsRecordedOnlyOnceItsTurnHasComeAndShownWhenAnOlderBuildWasSeen)
 {
+    const int older = app_version::build() - 1;
+    const int newer = app_version::build() + 1;
     {
         // Quitting during the splash leaves the build unrecorded.
         ShellStateRig rig;
-        rig.prefs.values.insert(WhatsNewStore::key, 48);
+        rig.prefs.values.insert(WhatsNewStore::key, older);
         rig.started();
         rig.state.reset();
-        EXPECT_EQ(rig.prefs.values.value(WhatsNewStore::key).toInt(), 48);
+        EXPECT_EQ(rig.prefs.values.value(WhatsNewStore::key).toInt(), older);
     }
     ShellStateRig rig;
-    rig.prefs.values.insert(WhatsNewStore::key, 48);
+    rig.prefs.values.insert(WhatsNewStore::key, older);
     rig.started();
     EXPECT_TRUE(*rig.state->whatsNewPruefung().value());
     rig.splash.complete({});
     rig.clock.flush();
     EXPECT_EQ(rig.dialogs.opened, QStringList{QStringLiteral("whatsNew")});
-    EXPECT_EQ(rig.prefs.values.value(WhatsNewStore::key).toInt(), 49);
+    EXPECT_EQ(rig.prefs.values.value(WhatsNewStore::key).toInt(), app_version::build());
 
     // The Help menu's entry shows the list whatever is stored, and stores nothing.
-    rig.prefs.values.insert(WhatsNewStore::key, 50);
+    rig.prefs.values.insert(WhatsNewStore::key, newer);
     rig.state->openWhatsNew();
     rig.state->openAbout();
     EXPECT_EQ(rig.dialogs.opened, (QStringList{QStringLiteral("whatsNew"), QStringLiteral("whatsNew"),
                                                QStringLiteral("about")}));
-    EXPECT_EQ(rig.prefs.values.value(WhatsNewStore::key).toInt(), 50);
+    EXPECT_EQ(rig.prefs.values.value(WhatsNewStore::key).toInt(), newer);
 }
 
 TEST(QvAppShellState, StartFileComesFromTheHostElseTheStartModeDecides)

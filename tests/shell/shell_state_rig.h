@@ -9,6 +9,7 @@
 #include "base/fake_scheduler.h"
 #include "base/status_overlay_controller.h"
 #include "io/preset_store.h"
+#include "model/app_version.h"
 #include "settings/app_settings_controller.h"
 #include "settings/fake_preferences_store.h"
 #include "shell/app_shell_state.h"
@@ -39,7 +40,15 @@ public:
         FakeDialogs::showWhatsNewDialog();
         open = true;
     }
+    void showShortcutsDialog() override
+    {
+        FakeDialogs::showShortcutsDialog();
+        if (shortcutsShownBy)
+            shortcutsShownBy->showShortcutsDialog();
+    }
     bool open = false;
+    // Where a rig with the program's own dialogs shows the shortcuts the window's Alt+S asks for.
+    DialogPort* shortcutsShownBy = nullptr;
 };
 
 // A start that asks nothing: no language or title question, no tutorial, no update check.
@@ -72,7 +81,7 @@ struct ShellStateRig {
           fileOpen(std::move(startFile))
     {
         // This build's list has been seen.
-        prefs.values.insert(WhatsNewStore::key, 49);
+        prefs.values.insert(WhatsNewStore::key, app_version::build());
         QFile asset(docs.filePath(QStringLiteral("factory.vrn")));
         asset.open(QIODevice::WriteOnly);
         asset.write("{}");

@@ -10,13 +10,48 @@
 #include <QString>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace song_dump {
+
+// How many fields a record has: the most values a brace list of it takes, one per field.
+struct AnyField {
+    template <typename T>
+    operator T() const;
+};
+
+template <typename T, typename... Fields>
+constexpr std::size_t fieldCount()
+{
+    if constexpr (requires { T{Fields{}..., AnyField{}}; }) {
+        return fieldCount<T, Fields..., AnyField>();
+    } else {
+        return sizeof...(Fields);
+    }
+}
+
+// A field added to a record the dump walks stops the build here until the dump shows it (and the
+// count below is raised): a difference in that field would otherwise pass every check unseen.
+static_assert(fieldCount<Song>() == 23, "Song has a field dump() does not show (derived is no part of the song)");
+static_assert(fieldCount<Bar>() == 30, "Bar has a field dumpBar() does not show (derived is no part of the song)");
+static_assert(fieldCount<ChordBar>() == 7, "ChordBar has a field dumpBar() does not show");
+static_assert(fieldCount<Note>() == 8, "Note has a field dumpBar() does not show");
+static_assert(fieldCount<VoltaEnding>() == 5, "VoltaEnding has a field dump() does not show");
+static_assert(fieldCount<FreeTextAnnotation>() == 8, "FreeTextAnnotation has a field dump() does not show");
+static_assert(fieldCount<Offset>() == 2, "Offset has a field offset() does not show");
+static_assert(fieldCount<VrnEditorState>() == 14, "VrnEditorState has a field dump() does not show");
+static_assert(fieldCount<VrnDocument>() == 2, "VrnDocument has a field dump() does not show");
+// Not brace lists of their fields (constructors, private fields): held by their size instead.
+static_assert(sizeof(VoltaPair) == sizeof(std::vector<VoltaEnding>), "VoltaPair has a field dump() does not show");
+static_assert(sizeof(LineAutoChordNotes) ==
+                  sizeof(std::vector<LineAutoChordNotes::Entry>) + sizeof(std::unordered_map<int, size_t>),
+              "LineAutoChordNotes has a field dump() does not show");
 
 inline std::string bits(double value)
 {

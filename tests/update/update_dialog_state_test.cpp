@@ -2,6 +2,7 @@
 
 #include "base/fake_scheduler.h"
 #include "i18n/qv_strings.h"
+#include "model/app_version.h"
 #include "settings/fake_preferences_store.h"
 #include "support/qstring_printer.h"
 #include "update/fake_update_platform.h"
@@ -30,9 +31,14 @@ namespace update_dialog_state_test {
 using Kind = UpdateDialogItem::Kind;
 using Action = UpdateDialogAction;
 
+UpdateDialogItem line(const QString& text, bool muted = false, bool small = false)
+{
+    return {Kind::line, text, muted, small, std::nullopt};
+}
+
 UpdateDialogItem line(const char* text, bool muted = false, bool small = false)
 {
-    return {Kind::line, QString::fromUtf8(text), muted, small, std::nullopt};
+    return line(QString::fromUtf8(text), muted, small);
 }
 
 UpdateDialogItem bar(std::optional<double> value = std::nullopt)
@@ -69,7 +75,8 @@ struct Rig {
 const char* kCheckTitle = "Check for Updates…";
 const char* kOfferTitle = "Update Available";
 const char* kOffer = "Version 2.1.0 (50) is available.";
-const char* kInstalled = "Installed: 2.0.9 (49).";
+const QString kInstalled = QStringLiteral("Installed: %1.").arg(app_version::numberAndBuild());
+const QString kUpToDate = QStringLiteral("Varnel Pro %1 is up to date.").arg(app_version::numberAndBuild());
 const char* kInstallHint =
     "Varnel Pro will quit, install the update and restart. Windows will ask once for administrator permission.";
 
@@ -91,7 +98,7 @@ TEST(UpdateDialogState, WhatEachStateShows)
         r.controller->download();
     };
     const Row rows[] = {
-        {"nothing known", [](Rig&) {}, kCheckTitle, {line("Varnel Pro 2.0.9 (49) is up to date.")}, {close}},
+        {"nothing known", [](Rig&) {}, kCheckTitle, {line(kUpToDate)}, {close}},
         {"checking", [](Rig& r) { r.controller->checkNow(); }, kCheckTitle,
          {line("Checking for updates …", true), bar()}, {}},
         {"checking with an offer known",
@@ -101,7 +108,7 @@ TEST(UpdateDialogState, WhatEachStateShows)
          },
          kCheckTitle, {line("Checking for updates …", true), bar()}, {}},
         {"up to date", [](Rig& r) { r.check(offerBody(49)); }, kCheckTitle,
-         {line("Varnel Pro 2.0.9 (49) is up to date.")}, {close}},
+         {line(kUpToDate)}, {close}},
         {"no information", [](Rig& r) { r.check("<html>"); }, kCheckTitle,
          {line("No update information available right now.")}, {close}},
         {"offer", [](Rig& r) { r.offer(); }, kOfferTitle,

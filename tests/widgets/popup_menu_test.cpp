@@ -170,7 +170,7 @@ TEST(QvPopupNav, MovesOverSelectableEntriesAndWraps)
         std::optional<int> to;
     };
     const Case cases[] = {
-        {"down with nothing lit lands on the second", std::nullopt, +1, 4},
+        {"down with nothing lit lands on the first", std::nullopt, +1, 1},
         {"up with nothing lit lands on the last", std::nullopt, -1, 5},
         {"down skips the disabled row and the divider", 1, +1, 4},
         {"down at the last wraps to the first", 5, +1, 1},
@@ -297,7 +297,8 @@ TEST_F(PopupTest, SubmenuChoiceEndsTheWholePopupEscapeOnlyTheSubmenu)
     const std::vector<Entry> entries = {item(1, "A"), withSubmenu("B", {item(21, "B1"), item(22, "B2")}), item(3, "C")};
     auto r = open(entries);
     QvPopupOverlay* p = popup();
-    key(Qt::Key_Down);  // nothing lit: lands on the second selectable, the submenu row
+    key(Qt::Key_Down);  // nothing lit: lands on the first selectable
+    key(Qt::Key_Down);  // the submenu row
     ASSERT_EQ(p->highlighted(), 1);
     key(Qt::Key_Right);
     ASSERT_NE(p->submenu(), nullptr);
@@ -305,6 +306,8 @@ TEST_F(PopupTest, SubmenuChoiceEndsTheWholePopupEscapeOnlyTheSubmenu)
     sched.flush();
     QvPopupOverlay* sub = p->submenu();
     EXPECT_EQ(QApplication::focusWidget(), sub);
+    // Opened by a key, it marks its first row for Enter.
+    EXPECT_EQ(sub->highlighted(), 0);
     // The submenu opens beside its row, 2 in from the row's right edge.
     const QPoint rowTopRight = p->mapTo(window.get(), p->rowRect(1).topRight().toPoint());
     EXPECT_NEAR(sub->x(), rowTopRight.x() - 2, 1);

@@ -6,7 +6,9 @@
 #include "widgets/overlay_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QVBoxLayout>
@@ -185,6 +187,26 @@ void QvDialogScroll::setContent(QWidget* content)
     setWidget(content);
     // setWidget fills the content with the window colour; the card's shows through instead.
     content->setAutoFillBackground(false);
+}
+
+void QvDialogScroll::setScrolledByKeys()
+{
+    scrolledByKeys_ = true;
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void QvDialogScroll::keyPressEvent(QKeyEvent* e)
+{
+    // The scroll area knows the arrows and the page keys; Home and End are added here. The keys it
+    // does not know (Enter, Escape) go on to the dialog.
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (scrolledByKeys_ && plain && (e->key() == Qt::Key_Home || e->key() == Qt::Key_End)) {
+        verticalScrollBar()->triggerAction(e->key() == Qt::Key_Home ? QAbstractSlider::SliderToMinimum
+                                                                    : QAbstractSlider::SliderToMaximum);
+        e->accept();
+        return;
+    }
+    QScrollArea::keyPressEvent(e);
 }
 
 QSize QvDialogScroll::sizeHint() const

@@ -74,11 +74,18 @@ class QvDialogScroll : public QScrollArea {
 public:
     QvDialogScroll(int contentWidth, QWidget* parent);
     void setContent(QWidget* content);
+    // A list only read, with nothing in it to use: the area itself takes the keyboard, and the arrows,
+    // Page Up and Down, Home and End scroll it.
+    void setScrolledByKeys();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     int contentWidth_;
+    bool scrolledByKeys_ = false;
 };
 
 // A thin line across the card.

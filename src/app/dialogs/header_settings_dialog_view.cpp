@@ -445,6 +445,10 @@ void HeaderSettingsPanel::buildKeyList()
     }
     keyList_ = list;
     keyListMinor_ = st.isMinor();
+    // Tab walks the card's controls in the order they were made in their parent: the list, made
+    // after "?" (and made anew whenever major or minor changes), takes its place before "?", so that
+    // Tab goes along the row as it is drawn.
+    keyList_->stackUnder(help_);
 }
 
 void HeaderSettingsPanel::changed(const Song& song)

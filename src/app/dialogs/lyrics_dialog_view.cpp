@@ -1,6 +1,7 @@
 #include "app/dialogs/lyrics_dialog_view.h"
 
 #include "app/dialogs/dialog_parts.h"
+#include "app/window/document_dialogs_view.h"
 #include "i18n/qv_strings.h"
 #include "settings/app_settings_controller.h"
 #include "theme/qv_colors.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -23,6 +25,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -351,18 +354,42 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
     column->addLayout(buttons);
 
     d->onClosed = [answer] { fulfil(answer, std::optional<LyricsEditorResult>()); };
-    // Closing the window applies what was typed, as Apply does: the close question then asks about it.
-    // An editor typed nothing into stays, and a song that is clean closes without a question.
     std::array<QString, kLyricsVerses> opened;
     for (int v = 0; v < kLyricsVerses; ++v)
         opened[size_t(v)] = edits[size_t(v)]->toPlainText();
-    d->handOver = [applied, edits, opened] {
-        for (int v = 0; v < kLyricsVerses; ++v) {
-            if (edits[size_t(v)]->toPlainText() != opened[size_t(v)]) {
-                applied();
-                return;
-            }
+    const auto typedInto = [edits, opened] {
+        for (int v = 0; v < kLyricsVerses; ++v)
+            if (edits[size_t(v)]->toPlainText() != opened[size_t(v)])
+                return true;
+        return false;
+    };
+    // Closing the window applies what was typed, as Apply does: the close question then asks about it.
+    // An editor typed nothing into stays, and a song that is clean closes without a question.
+    d->handOver = [applied, typedInto] {
+        if (typedInto())
+            applied();
+    };
+    // Escape or a click beside the card would throw typed verses away unseen: with changes not applied
+    // it asks first, as closing a changed song does (keep editing, discard, apply); without, it closes.
+    const QPointer<QvOverlayDialog> shown(d);
+    d->onDismiss = [shown, window, applied, typedInto, s] {
+        if (!shown)
+            return;
+        if (!typedInto()) {
+            shown->close();
+            return;
         }
+        showDocumentQuestion(window, s.lyricsUnappliedQuestion(),
+                             {s.lyricsKeepEditing(), s.discardDiscard(), s.lyricsFlyoutApply()})
+            .then([shown, applied](const std::optional<int>& choice) {
+                if (!shown || !shown->isOpen())
+                    return;
+                if (choice == 1)
+                    shown->close();
+                else if (choice == 2)
+                    applied();
+                // Keep editing, or Escape on the question: the verse has the keyboard again.
+            });
     };
     d->open(edits[0]);
     return answer;

@@ -150,6 +150,8 @@ Pending<Done> showShortcutsDialog(QWidget* window, AppSettingsController& settin
     auto* scroll = new QvDialogScroll(460 - 44, card);
     scroll->setContent(shortcutList(strings, now.noteInputScheme));
     scroll->setObjectName(QStringLiteral("qvShortcutsList"));
+    // The list is the dialog: it has the keys from the start, so that its end is read without the mouse.
+    scroll->setScrolledByKeys();
     column->addWidget(scroll, 1);
     column->addSpacing(16);
     // Nothing is kept of what the settings said: a change of language or scheme shows at once.
@@ -164,5 +166,5 @@ Pending<Done> showShortcutsDialog(QWidget* window, AppSettingsController& settin
         list->setContent(shortcutList(texts, s.noteInputScheme));
         d->relayout();
     });
-    return qvOpenWithCloseButton(d, strings.reverbClose());
+    return qvOpenWithCloseButton(d, strings.reverbClose(), nullptr, scroll);
 }

@@ -127,7 +127,7 @@ std::optional<QRectF> MenuTrigger::screenRect() const
     return QRectF(mapToGlobal(QPointF(0, 0)), QSizeF(size()));
 }
 
-void MenuTrigger::open()
+void MenuTrigger::open(bool fromKeyboard)
 {
     if (!enabled() || !screenRect())
         return;
@@ -139,6 +139,7 @@ void MenuTrigger::open()
     QvPopupOptions<int> options;
     options.scale = scale();
     options.headerBuilder = headerBuilder();
+    options.fromKeyboard = fromKeyboard;
     options.onReady = [self](std::function<void()> close) {
         if (self)
             self->close_ = std::move(close);

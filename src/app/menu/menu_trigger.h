@@ -48,7 +48,8 @@ public:
     // MenuBarTrigger
     std::optional<QRectF> screenRect() const override;
     bool hasEntries() const override { return enabled(); }
-    void open() override;
+    void open() override { open(false); }
+    void openFromKeyboard() override { open(true); }
     void schliessen() override;
 
     QSize sizeHint() const override;
@@ -58,6 +59,7 @@ protected:
     void tapped() override { open(); }
 
 private:
+    void open(bool fromKeyboard);
     QFont labelFont() const;
     void refreshCursor();
 

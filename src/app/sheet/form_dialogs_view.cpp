@@ -3,6 +3,7 @@
 #include "i18n/qv_strings.h"
 #include "app/sheet/form_popups_view.h"
 #include "app/sheet/manual_notes_help_view.h"
+#include "model/bar_timing.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"
 
@@ -89,22 +90,22 @@ TimeSigDialog::TimeSigDialog(int barNumber, TimeSig initial, AppLanguage languag
     numStepper_ = new TimeSigStepper(
         num_,
         [this] {
-            num_ = numUp(num_);
+            num_ = steppedTimeSigNumerator(num_, 1);
             numStepper_->setValue(num_);
         },
         [this] {
-            num_ = numDown(num_);
+            num_ = steppedTimeSigNumerator(num_, -1);
             numStepper_->setValue(num_);
         },
         this);
     denStepper_ = new TimeSigStepper(
         den_,
         [this] {
-            den_ = denUp(den_);
+            den_ = steppedTimeSigDenominator(den_, 1);
             denStepper_->setValue(den_);
         },
         [this] {
-            den_ = denDown(den_);
+            den_ = steppedTimeSigDenominator(den_, -1);
             denStepper_->setValue(den_);
         },
         this);

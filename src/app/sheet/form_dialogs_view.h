@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -36,11 +35,6 @@ class TimeSigDialog : public QWidget {
 public:
     TimeSigDialog(int barNumber, TimeSig initial, AppLanguage language,
                   std::function<void(std::optional<TimeSig>)> onAnswer, QWidget* parent = nullptr);
-
-    static int numUp(int num) { return std::min(num + 1, 32); }
-    static int numDown(int num) { return std::max(num - 1, 1); }
-    static int denUp(int den) { return den >= 16 ? 16 : den >= 1 ? den * 2 : 1; }
-    static int denDown(int den) { return den <= 1 ? 1 : den / 2; }
 
     TimeSig chosen() const { return {num_, den_}; }
     TimeSigStepper* numerator() const { return numStepper_; }

@@ -121,6 +121,14 @@ Pending<std::optional<int>> showBox(QWidget* window, const Box& box)
 
 }  // namespace
 
+Pending<std::optional<int>> showDocumentQuestion(QWidget* window, const QString& text, const QStringList& buttons)
+{
+    Box box{std::nullopt, 13, text, 12, {}, {}, 360, std::nullopt, 1.35};
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        box.dialogButtons.push_back({buttons[i], i == buttons.size() - 1, int(i)});
+    return showBox(window, box);
+}
+
 Pending<bool> QvDocumentDialogs::showFirstSaveDialog()
 {
     const QvStrings s(settings_.settings().language);

@@ -433,12 +433,15 @@ std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars)
                           kept->copyShared({.timeSigNumerator = was.num, .timeSigDenominator = was.den}));
     }
     // The song now ends at an earlier bar, and its closing barline ends it there, as it moves on with
-    // bars appended; a barline of the new last bar's own (a repeat end, a volta's double) stays.
+    // bars appended. A repeat end of the new last bar's own stays, and so does a double barline, but
+    // for a final one: the song ended with a final barline and goes on ending with one (a double
+    // barline closing a second ending is closed by it as well).
     const int oldLast = barCount(song) - 1;
     const Barline closing = song.bars[static_cast<size_t>(oldLast)]->endBarline;
     const int newLast = barCount(next) - 1;
+    const Barline own = next.bars[static_cast<size_t>(newLast)]->endBarline;
     if (inside.contains(oldLast) && closesTheSong(closing) &&
-        next.bars[static_cast<size_t>(newLast)]->endBarline == Barline::normal)
+        (own == Barline::normal || (own == Barline::doubleBarline && closing == Barline::finalDouble)))
         setBarline(next.bars, newLast, closing);
     return next;
 }

@@ -90,7 +90,7 @@ void dropHalfRepeats(const Song& before, Song& next, const BarShift& shift);
 // its end closed, loses the other in the same step. The bars that stay keep their metre: a signature
 // change deleted with its bar goes on at the first bar after it that stays. When the song's last bar
 // goes, its closing barline (final, final double or double) goes to the new last bar unless that has a
-// barline of its own. Not normalised.
+// barline of its own; a final double barline takes the place of a double one there. Not normalised.
 std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars);
 
 // The target bar with the content of the clipboard bar; its barlines, form marks, labels, time

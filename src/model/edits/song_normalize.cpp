@@ -3,6 +3,7 @@
 #include "model/bar_timing.h"
 #include "model/beat_tolerance.h"
 #include "model/edits/note_place_rules.h"
+#include "model/form_rules.h"
 #include "model/song_lines.h"
 
 #include <algorithm>
@@ -386,16 +387,32 @@ std::optional<Song> withFilledHiddenBarsShown(const Song& song, const Song& befo
 {
     const BarList& bars = song.bars;
     const std::optional<std::pair<size_t, size_t>> changed = changedBars(bars, before.bars);
-    if (!changed)
+    const bool voltasChanged = song.voltaPairs != before.voltaPairs;
+    if (!changed && !voltasChanged)
         return std::nullopt;
     std::optional<Song> shown;
-    for (size_t i = changed->first; i < changed->second; ++i) {
+    const auto showIfFilled = [&](size_t i) {
         const BarPtr& bar = bars[i];
-        if (!bar->hidden || bar->isBlank())
-            continue;
+        if (!bar->hidden || (bar->isBlank() && !carriesFormSign(song, static_cast<int>(i))))
+            return;
         if (!shown)
             shown = song;
         shown->bars.set(i, bar->copyShared({.hidden = false}));
+    };
+    if (changed) {
+        // A repeat start sign that a changed bar carries opens the bar after it.
+        const size_t end = std::min(changed->second + 1, bars.size());
+        for (size_t i = changed->first; i < end; ++i)
+            showIfFilled(i);
+    }
+    if (voltasChanged) {
+        for (const VoltaPair& pair : song.voltaPairs) {
+            for (const VoltaEnding& e : pair.endings) {
+                for (const std::optional<int> b : {std::optional(e.firstBar), std::optional(e.lastBar), e.firstBar2, e.lastBar2})
+                    if (b && *b >= 0 && static_cast<size_t>(*b) < bars.size())
+                        showIfFilled(static_cast<size_t>(*b));
+            }
+        }
     }
     return shown;
 }
@@ -404,9 +421,32 @@ std::optional<Song> withFilledRestsDissolved(const Song& song, const Song& befor
 {
     const BarList& bars = song.bars;
     const std::optional<std::pair<size_t, size_t>> changed = changedBars(bars, before.bars);
-    if (!changed)
+    const bool voltasChanged = song.voltaPairs != before.voltaPairs;
+    if (!changed && !voltasChanged)
         return std::nullopt;
     std::optional<Song> dissolved;
+    const auto dissolve = [&](size_t head) {
+        if (!dissolved)
+            dissolved = song;
+        dissolved->bars.set(head, bars[head]->copyShared({.clearMultiRest = true}));
+    };
+    // A rest given a sign its slot does not draw: the rests over the changed bars (a rest stands over
+    // blank bars, so the one over the first changed bar is found by walking back over them), or every
+    // rest when the volta groups changed.
+    size_t from = changed && !voltasChanged ? changed->first : 0;
+    while (from > 0 && bars[from - 1]->isBlankForMultiRest())
+        --from;
+    const size_t to = changed && !voltasChanged ? changed->second : bars.size();
+    for (size_t head = from; head < to; ++head) {
+        const std::optional<int> length = multiRestLengthIn(bars, static_cast<int>(head));
+        if (!length)
+            continue;
+        if (signInsideRest(song, static_cast<int>(head)))
+            dissolve(head);
+        head += static_cast<size_t>(*length) - 1;
+    }
+    if (!changed)
+        return dissolved;
     for (size_t i = changed->first; i < changed->second; ++i) {
         if (bars[i]->isBlankForMultiRest())
             continue;
@@ -418,11 +458,8 @@ std::optional<Song> withFilledRestsDissolved(const Song& song, const Song& befor
             const std::optional<int> length = multiRestLengthIn(bars, static_cast<int>(k));
             if (!length)
                 continue;
-            if (k + static_cast<size_t>(*length) > i) {
-                if (!dissolved)
-                    dissolved = song;
-                dissolved->bars.set(k, bars[k]->copyShared({.clearMultiRest = true}));
-            }
+            if (k + static_cast<size_t>(*length) > i)
+                dissolve(k);
             break;
         }
     }

@@ -45,15 +45,18 @@ Song normalizeSong(Song song);
 // around them). The other bars are neither changed nor read, but for the metre in force before them.
 Song normalizeAround(Song song, int first, int last, const Song& before);
 
-// A bar is hidden only while it is blank (Bar::isBlank): a hidden bar is neither drawn nor played, so
-// one that has been given chords, notes or the repeat of the bar before shows itself again, however
-// they came. Lyrics alone leave it hidden. For a song made from `before`, the bars from the first to the
-// last that differ from it are looked at (from the first on to the end when the lengths differ). None
-// when no bar is to show itself.
+// A bar is hidden only while it is blank (Bar::isBlank) and carries no sign of the form
+// (carriesFormSign): a hidden bar is neither drawn nor played, so one that has been given chords,
+// notes, the repeat of the bar before, a repeat sign, the end of an ending or the song's closing
+// barline shows itself again, however they came. Lyrics alone leave it hidden. For a song made from
+// `before`, the bars from the first to the last that differ from it and the bar after them are looked
+// at (from the first on to the end when the lengths differ), and the ends of the endings when the volta
+// groups differ. None when no bar is to show itself.
 std::optional<Song> withFilledHiddenBarsShown(const Song& song, const Song& before);
-// A multi-bar rest stands for blank bars only: a rest one of whose bars has been given chords or notes
-// turns back into plain bars (its head loses its count), however they came. The bars that differ from
-// `before` are looked at as above. None when no rest is to turn back.
+// A multi-bar rest stands for blank bars only, and for no sign its slot does not draw
+// (signInsideRest): a rest one of whose bars has been given chords, notes or such a sign turns back
+// into plain bars (its head loses its count), however they came. The bars that differ from `before` are
+// looked at as above, and every rest when the volta groups differ. None when no rest is to turn back.
 std::optional<Song> withFilledRestsDissolved(const Song& song, const Song& before);
 
 }  // namespace song_normalize

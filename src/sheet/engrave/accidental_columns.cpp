@@ -1,5 +1,6 @@
 #include "sheet/engrave/accidental_columns.h"
 
+#include "sheet/engrave/display_list.h"
 #include "sheet/engrave/staff_metrics.h"
 
 #include <algorithm>
@@ -7,37 +8,64 @@
 
 namespace {
 
-// How far a sign's ink reaches above and below its staff position, in staff steps. The signs are
-// set at two thirds of the staff's size (24 px against a staff space of 9 px at scale 1), which
-// makes a sharp reach about 1.9 steps either way, a natural 1.8 and a flat 2.35 up and 0.95 down
-// in the music fonts the sheet uses.
-struct Reach {
+// How far a sign's ink reaches left of where it stands (its right edge) and above and below its
+// staff position in staff steps, at scale 1. The signs are set at two thirds of the staff's size
+// (24 px against a staff space of 9 px), measured from the outlines of the bundled faces: each face
+// draws them of another width and height (a double flat is as wide as two flats, a double sharp a
+// small cross no higher than a head, Petaluma's hand writes a wide sharp and tall naturals).
+struct SignInk {
+    double width = 0.0;
     double up = 0.0;
     double down = 0.0;
 };
 
-Reach reachOf(QChar glyph)
+SignInk signInkOf(QChar glyph, NoteStyle style)
 {
+    const MusicFont font = style == NoteStyle::petaluma    ? MusicFont::petaluma
+                           : style == NoteStyle::sebastian ? MusicFont::sebastian
+                                                           : MusicFont::bravura;
     switch (glyph.unicode()) {
-    case 0xE260: return {2.35, 0.95};  // flat
-    case 0xE261: return {1.8, 1.8};    // natural
-    default: return {1.9, 1.9};        // sharp, and anything else as wide as it
+    case 0xE260:  // flat
+        return font == MusicFont::petaluma ? SignInk{5.0, 2.52, 1.11}
+               : font == MusicFont::sebastian ? SignInk{5.2, 2.43, 0.87}
+                                              : SignInk{5.4, 2.34, 0.93};
+    case 0xE261:  // natural
+        return font == MusicFont::petaluma ? SignInk{5.1, 2.46, 2.43}
+               : font == MusicFont::sebastian ? SignInk{4.3, 1.81, 1.81}
+                                              : SignInk{4.0, 1.82, 1.79};
+    case 0xE263:  // double sharp
+        return font == MusicFont::petaluma ? SignInk{6.9, 0.85, 0.85}
+               : font == MusicFont::sebastian ? SignInk{6.9, 0.76, 0.76}
+                                              : SignInk{6.0, 0.68, 0.67};
+    case 0xE264:  // double flat
+        return font == MusicFont::petaluma ? SignInk{8.6, 2.38, 1.17}
+               : font == MusicFont::sebastian ? SignInk{9.6, 2.43, 0.87}
+                                              : SignInk{9.9, 2.33, 0.93};
+    default:  // sharp, and anything else as wide as it
+        return font == MusicFont::petaluma ? SignInk{9.7, 2.04, 2.05}
+               : font == MusicFont::sebastian ? SignInk{5.8, 1.81, 1.81}
+                                              : SignInk{6.0, 1.87, 1.86};
     }
 }
 
-// Signs closer than this stand too near to read apart even where their ink does not meet.
+// Signs closer than this (in staff steps) stand too near to read apart even where their ink does
+// not meet.
 constexpr double kClearance = 0.3;
 
-bool touch(const ChordSign& a, const ChordSign& b)
+// Air between two columns of signs, at scale 1.
+constexpr double kColumnAir = 1.5;
+
+bool touch(const ChordSign& a, const ChordSign& b, NoteStyle style)
 {
     const ChordSign& upper = a.offset >= b.offset ? a : b;
     const ChordSign& lower = a.offset >= b.offset ? b : a;
-    return reachOf(upper.glyph).down + reachOf(lower.glyph).up + kClearance > double(upper.offset - lower.offset);
+    return signInkOf(upper.glyph, style).down + signInkOf(lower.glyph, style).up + kClearance >
+           double(upper.offset - lower.offset);
 }
 
 }  // namespace
 
-std::vector<int> accidentalColumns(std::span<const ChordSign> signs)
+std::vector<int> accidentalColumns(std::span<const ChordSign> signs, NoteStyle style)
 {
     const size_t n = signs.size();
     std::vector<int> columns(n, 0);
@@ -56,7 +84,7 @@ std::vector<int> accidentalColumns(std::span<const ChordSign> signs)
     for (const size_t i : order) {
         const auto clashesIn = [&](int column) {
             for (size_t j = 0; j < n; ++j)
-                if (placed[j] && columns[j] == column && touch(signs[i], signs[j]))
+                if (placed[j] && columns[j] == column && touch(signs[i], signs[j], style))
                     return true;
             return false;
         };
@@ -69,10 +97,34 @@ std::vector<int> accidentalColumns(std::span<const ChordSign> signs)
     return columns;
 }
 
-int accidentalColumnCount(std::span<const ChordSign> signs)
+std::vector<double> accidentalColumnLefts(std::span<const ChordSign> signs, std::span<const int> columns,
+                                          NoteStyle style)
 {
-    const std::vector<int> columns = accidentalColumns(signs);
-    return columns.empty() ? 0 : *std::max_element(columns.begin(), columns.end()) + 1;
+    int count = 0;
+    for (const int c : columns)
+        count = std::max(count, c + 1);
+    std::vector<double> widest(size_t(count), 0.0);
+    for (size_t i = 0; i < signs.size() && i < columns.size(); ++i)
+        widest[size_t(columns[i])] = std::max(widest[size_t(columns[i])], signInkOf(signs[i].glyph, style).width);
+    // Each column stands left of the widest sign of the one before it.
+    std::vector<double> edge(size_t(count), 0.0);
+    for (size_t c = 1; c < edge.size(); ++c)
+        edge[c] = edge[c - 1] + widest[c - 1] + kColumnAir;
+    std::vector<double> lefts;
+    lefts.reserve(signs.size());
+    for (size_t i = 0; i < signs.size() && i < columns.size(); ++i)
+        lefts.push_back(edge[size_t(columns[i])]);
+    return lefts;
+}
+
+double accidentalsReach(std::span<const ChordSign> signs, NoteStyle style)
+{
+    const std::vector<int> columns = accidentalColumns(signs, style);
+    const std::vector<double> lefts = accidentalColumnLefts(signs, columns, style);
+    double reach = 0.0;
+    for (size_t i = 0; i < signs.size(); ++i)
+        reach = std::max(reach, lefts[i] + signInkOf(signs[i].glyph, style).width);
+    return reach;
 }
 
 std::vector<ChordSign> chordSignsOf(const AccidentalGlyph& accidental, std::span<const int> chordOffsets,
@@ -87,12 +139,13 @@ std::vector<ChordSign> chordSignsOf(const AccidentalGlyph& accidental, std::span
     return signs;
 }
 
-double accidentalsExtraReach(std::span<const ChordSign> signs, bool headsDisplaced, NoteStyle style, double scale)
+double accidentalsExtraReach(std::span<const ChordSign> signs, bool headsDisplaced, NoteStyle style, double scale,
+                             double value)
 {
     if (signs.empty())
         return 0.0;
-    const double columns = double(accidentalColumnCount(signs) - 1) * accidentalColumnWidth(style) * scale;
-    return columns + (headsDisplaced ? kHeadAsideShift * printHeadScale(style, scale) : 0.0);
+    const double apart = std::max(0.0, accidentalsReach(signs, style) - accidentalInkWidth(style)) * scale;
+    return apart + (headsDisplaced ? headAsideShift(style, scale, value) : 0.0);
 }
 
 double accidentalInkWidth(NoteStyle style)
@@ -113,7 +166,3 @@ bool headsMovedAside(bool headDisplaced, const std::vector<bool>* chordDisplaced
            (chordDisplaced && std::find(chordDisplaced->begin(), chordDisplaced->end(), true) != chordDisplaced->end());
 }
 
-double accidentalColumnWidth(NoteStyle style)
-{
-    return std::max(7.5, accidentalInkWidth(style) + 1.5);
-}

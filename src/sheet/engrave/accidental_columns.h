@@ -22,20 +22,24 @@ struct ChordSign {
 // The ink of the widest sign (a sharp) in the style's music font, at scale 1: the outermost column
 // reaches this far left of its right edge.
 double accidentalInkWidth(NoteStyle style);
-// Room one column of signs takes to the left, at scale 1: the widest sign of the style's music font
-// and 1.5 px of air, 7.5 px at least.
-double accidentalColumnWidth(NoteStyle style);
 
-// The column of each sign, in the order given: 0 beside the heads, 1 left of it, …
-std::vector<int> accidentalColumns(std::span<const ChordSign> signs);
-// How many columns the signs take (0 without signs).
-int accidentalColumnCount(std::span<const ChordSign> signs);
+// The column of each sign, in the order given: 0 beside the heads, 1 left of it, … Signs touch by
+// how far their ink reaches up and down in the style's music font.
+std::vector<int> accidentalColumns(std::span<const ChordSign> signs, NoteStyle style);
+// How far left of the first column's right edge each sign's column stands, at scale 1: a column
+// stands left of the widest sign of the column before it, with 1.5 px of air.
+std::vector<double> accidentalColumnLefts(std::span<const ChordSign> signs, std::span<const int> columns,
+                                          NoteStyle style);
+// How far the signs' ink reaches left of the first column's right edge, at scale 1.
+double accidentalsReach(std::span<const ChordSign> signs, NoteStyle style);
 
 // The signs of a head and its chord notes, the head's first.
 std::vector<ChordSign> chordSignsOf(const AccidentalGlyph& accidental, std::span<const int> chordOffsets,
                                     std::span<const AccidentalGlyph> chordAccidentals);
 // How much further left than one sign beside the heads the signs reach: the columns they are set
-// apart into, and a head moved aside that they keep clear of.
-double accidentalsExtraReach(std::span<const ChordSign> signs, bool headsDisplaced, NoteStyle style, double scale);
+// apart into and signs wider than a sharp, and a head (of the value) moved aside that they keep
+// clear of.
+double accidentalsExtraReach(std::span<const ChordSign> signs, bool headsDisplaced, NoteStyle style, double scale,
+                             double value);
 // Whether the chord's head or any of its chord notes moves aside (a second).
 bool headsMovedAside(bool headDisplaced, const std::vector<bool>* chordDisplaced);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
@@ -31,6 +32,14 @@ void assignStemDirections(StaffPositions& positions, const std::vector<std::vect
         const bool down = stemDownForGroup(group, rendered);
         for (int i : group)
             positions.notes[size_t(i)].stemDown = down;
+    }
+    // A chord's notes share its stem, and its seconds stand aside by the stem's way.
+    for (size_t i = 0; i < noteCount; ++i) {
+        NoteOnStaff& note = positions.notes[i];
+        if (note.headOf >= 0 && size_t(note.headOf) < noteCount)
+            note.stemDown = positions.notes[size_t(note.headOf)].stemDown;
+        else if (!note.chordOffsets.empty())
+            placeSecondsAside(note, note.stemDown);
     }
 }
 
@@ -55,11 +64,13 @@ std::vector<BeamGroup> balkenGruppen(const std::vector<ResolvedNote>& notes, dou
     };
     for (size_t i = 0; i < notes.size(); ++i) {
         const Note& n = notes[i].note;
-        if (i > 0) {
-            const Note& p = notes[i - 1].note;
-            if (!n.isRest && !p.isRest && same(n.startBeat, p.startBeat) && same(n.lengthBeats, p.lengthBeats))
-                continue;  // a chord note: only the first takes part
-        }
+        // A chord note: only the first takes part. A chord cut into tied pieces lists each of its
+        // notes' pieces in turn, so the first note of a chord need not be the one just before.
+        const auto sameChord = [&n](const ResolvedNote& p) {
+            return !p.note.isRest && same(n.startBeat, p.note.startBeat) && same(n.lengthBeats, p.note.lengthBeats);
+        };
+        if (!n.isRest && std::any_of(notes.begin(), notes.begin() + std::ptrdiff_t(i), sameChord))
+            continue;
         if (n.isRest || comparisonValue(n) >= limit - kEps) {
             close();
             hasPrevStep = hasPrevBeat = false;

@@ -2,6 +2,8 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include "sheet/engrave/accidental_columns.h"
+#include "sheet/engrave/note_values.h"
+#include "sheet/engrave/rhythm_spelling.h"
 
 #include "model/staff_pitch.h"
 #include "sheet/engrave/staff_metrics.h"
@@ -128,7 +130,7 @@ double restInkHalfWidth(double value, NoteStyle style)
         default: return 4;
         }
     }();
-    return isDottedNoteValue(value) ? reach.dotted[kind] : reach.plain[kind];
+    return isDottedRest(value) ? reach.dotted[kind] : reach.plain[kind];
 }
 
 double flagInkWidth(NoteStyle style)
@@ -144,7 +146,8 @@ double flagInkWidth(NoteStyle style)
 
 bool isDottedNoteValue(double value)
 {
-    return same(value, 3.0) || same(value, 1.5) || same(value, 0.75) || same(value, 0.375);
+    return same(value, kDottedWhole) || same(value, 3.0) || same(value, 1.5) || same(value, 0.75) ||
+           same(value, 0.375);
 }
 
 QColor withOpacity(QColor color, double factor)
@@ -180,13 +183,14 @@ struct HeadPainter {
             push(out, layer, noteIndex, OvalItem{at, 7.0 * h, 10.4 * h, -25.0, 0.0, color});
     }
 
-    // Right edge of the sign clear of the head's left edge, `left` further left for a sign set apart.
+    // Right edge of the sign clear of the head's left edge (a whole note's wider head too), `left`
+    // further left for a sign set apart.
     void accidental(QChar sign, QPointF at, double left) const
     {
         const double s = style.scale;
         push(out, layer, noteIndex,
              GlyphItem{sign.unicode(), 0, musicFontFor(style.noteStyle), 24.0 * s,
-                       QPointF(at.x() - headEdgeHalfW(style.noteStyle, s) - 2.0 * s - left, at.y()),
+                       QPointF(at.x() - headInkHalfWidth(style.noteStyle, s, value) - 2.0 * s - left, at.y()),
                        GlyphAnchor::rightEdge, color});
     }
 };
@@ -202,7 +206,8 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
 
     if (glyph.isRest) {
         const QColor restInk = glyph.faded ? withOpacity(ink(), 0.35) : ink();
-        const char16_t dot = isDottedNoteValue(glyph.value) ? smufl::kAugmentationDot : char16_t(0);
+        // A whole-bar rest of 12/8 is a whole rest without a dot, though its note would have one.
+        const char16_t dot = isDottedRest(glyph.value) ? smufl::kAugmentationDot : char16_t(0);
         push(out, layer, noteIndex,
              GlyphItem{restGlyph(glyph.value), dot, font, 36.0 * s, QPointF(origin.x() + kNoteBoxMiddle, midY),
                        GlyphAnchor::centre, restInk});
@@ -219,20 +224,21 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
     const double e = headEdgeHalfW(style.noteStyle, s);
     const double t = printStemScale(s);
     const double stepPx = kStaffStepPx * s;
-    const double sideShift = glyph.stemDown ? -kHeadAsideShift * h : kHeadAsideShift * h;
     const HeadPainter heads{out, style, layer, noteIndex, glyph.value, color, h};
 
     const QPointF centre(origin.x() + kHeadCentreOffset, midY);
+    const double aside = headAsideShift(style.noteStyle, s, glyph.value);
+    const double sideShift = glyph.stemDown ? -aside : aside;
+    const bool movedAside = headsMovedAside(glyph.headDisplaced, glyph.chordDisplaced);
     const QPointF headAt = glyph.headDisplaced ? QPointF(centre.x() + sideShift, midY) : centre;
     // The signs stand left of every head, a head moved to the stem's left side included, and those
-    // that would touch go into columns further left.
+    // that would touch go into columns further left, each clear of the widest sign beside it.
     const std::vector<ChordSign> signs = chordSignsOf(glyph.accidental, glyph.chordOffsets, glyph.chordAccidentals);
-    const std::vector<int> columns = accidentalColumns(signs);
-    const double besideHeads =
-        glyph.stemDown && headsMovedAside(glyph.headDisplaced, glyph.chordDisplaced) ? kHeadAsideShift * h : 0.0;
+    const std::vector<int> columns = accidentalColumns(signs, style.noteStyle);
+    const std::vector<double> lefts = accidentalColumnLefts(signs, columns, style.noteStyle);
+    const double besideHeads = glyph.stemDown && movedAside ? aside : 0.0;
     size_t sign = 0;
-    const double column = accidentalColumnWidth(style.noteStyle) * s;
-    const auto signLeft = [&] { return besideHeads + columns[sign++] * column; };
+    const auto signLeft = [&] { return besideHeads + lefts[sign++] * s; };
     heads.head(headAt);
     if (glyph.selected)
         push(out, layer, noteIndex, OvalItem{headAt, 13.0, 16.0, 0.0, 1.5, style.accent});
@@ -264,6 +270,10 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
         const bool flagged = glyph.value < 0.9999 && !glyph.beamed;
         if (!glyph.stemDown && !glyph.stemLength && glyph.chordOffsets.empty() && !flagged)
             length = std::min(length, top + 15.0);
+        // A stem of notes beyond the staff reaches its middle line, so that a flag hangs inside the
+        // staff rather than over the ledger lines.
+        if (!glyph.stemLength && glyph.step)
+            length = std::max(length, (glyph.stemDown ? *glyph.step + lowest : -(*glyph.step + highest)) * stepPx);
         const double width = 1.2 * s;
         const double x = origin.x() + stemX;
         const double y0 = origin.y() + (glyph.stemDown ? top : top - length);
@@ -278,12 +288,44 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
     }
 
     if (isDottedNoteValue(glyph.value)) {
-        const QPointF dot(origin.x() + kHeadCentreOffset + dotCentreFromHead(style.noteStyle, s), midY);
-        if (style.noteStyle == NoteStyle::ovals)
-            push(out, layer, noteIndex, OvalItem{dot, 2.0 * dotInkHalfWidth(style.noteStyle, s), 2.0 * dotInkHalfWidth(style.noteStyle, s), 0.0, 0.0, color});
-        else
-            push(out, layer, noteIndex,
-                 GlyphItem{smufl::kAugmentationDot, 0, font, 36.0 * s, dot, GlyphAnchor::centre, color});
+        // Every head of a chord has its dot, right of the heads moved to the stem's right side too,
+        // and in a space: a head on a line gives its dot the space above, or below where that one
+        // is taken.
+        const double x = origin.x() + kHeadCentreOffset + dotCentreFromHead(style.noteStyle, s, glyph.value) +
+                         (movedAside && !glyph.stemDown ? aside : 0.0);
+        const auto paintDot = [&](double y) {
+            const QPointF dot(x, y);
+            if (style.noteStyle == NoteStyle::ovals)
+                push(out, layer, noteIndex,
+                     OvalItem{dot, 2.0 * dotInkHalfWidth(style.noteStyle, s), 2.0 * dotInkHalfWidth(style.noteStyle, s),
+                              0.0, 0.0, color});
+            else
+                push(out, layer, noteIndex,
+                     GlyphItem{smufl::kAugmentationDot, 0, font, 36.0 * s, dot, GlyphAnchor::centre, color});
+        };
+        std::vector<int> offsets{0};
+        offsets.insert(offsets.end(), glyph.chordOffsets.begin(), glyph.chordOffsets.end());
+        if (!glyph.step) {
+            for (const int o : offsets)
+                paintDot(midY - o * stepPx);
+        } else {
+            const auto onLine = [&](int o) { return (*glyph.step + o) % 2 == 0; };
+            std::vector<int> taken;
+            const auto take = [&](int o) {
+                if (std::find(taken.begin(), taken.end(), o) != taken.end())
+                    return false;
+                taken.push_back(o);
+                return true;
+            };
+            for (const int o : offsets)
+                if (!onLine(o))
+                    take(o);
+            for (const int o : offsets)
+                if (onLine(o) && !take(o + 1))
+                    take(o - 1);
+            for (const int o : taken)
+                paintDot(midY - o * stepPx);
+        }
     }
 }
 
@@ -305,17 +347,24 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
                             : spacing.effBeat(notes[i].note.startBeat) * lines.pxPerBeat + lines.leftInset +
                                   kHeadCentreOffset + (lines.xShift ? (*lines.xShift)[i] : 0.0);
     };
+    const auto headOf = [&](size_t i) {
+        return lines.heads && i < lines.heads->size() ? (*lines.heads)[i] : LedgerHead{};
+    };
+    const auto stepOf = [&](size_t i) {
+        const Note& n = notes[i].note;
+        const std::optional<int> mapped = lines.steps && i < lines.steps->size() ? (*lines.steps)[i] : std::nullopt;
+        return mapped ? *mapped : staffStepOf(*n.pitchMidi, lines.clefStepOffset);
+    };
+    const auto sounding = [&](size_t i) { return !notes[i].note.isRest && notes[i].note.pitchMidi; };
     std::vector<double> heads;
     heads.reserve(notes.size());
     for (size_t i = 0; i < notes.size(); ++i)
-        if (!notes[i].note.isRest && notes[i].note.pitchMidi)
+        if (sounding(i))
             heads.push_back(xOf(i));
     for (size_t i = 0; i < notes.size(); ++i) {
-        const Note& n = notes[i].note;
-        if (n.isRest || !n.pitchMidi || (lines.include && !lines.include(int(i))))
+        if (!sounding(i) || (lines.include && !lines.include(int(i))))
             continue;
-        const std::optional<int> mapped = lines.steps && i < lines.steps->size() ? (*lines.steps)[i] : std::nullopt;
-        const int step = mapped ? *mapped : staffStepOf(*n.pitchMidi, lines.clefStepOffset);
+        const int step = stepOf(i);
         if (step >= -4 && step <= 4)
             continue;
         const double x = xOf(i);
@@ -358,8 +407,28 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
             if (already)
                 continue;
             drawn.push_back({line, x});
+            // A line carries every head of the chord at or beyond it, those moved across the stem
+            // too, and stops a hair short of the chord's signs.
+            double from = x - left;
+            double to = x + right;
+            std::optional<double> signs;
+            for (size_t k = 0; k < notes.size(); ++k) {
+                if (!sounding(k) || std::abs(xOf(k) - x) >= 0.5)
+                    continue;
+                const LedgerHead head = headOf(k);
+                if (head.signs)
+                    signs = signs ? std::max(*signs, x - *head.signs) : x - *head.signs;
+                const int other = stepOf(k);
+                if (head.dx == 0.0 || (direction < 0 ? other > line : other < line))
+                    continue;
+                const double reach = head.half + 3.0 * s;
+                from = std::min(from, x + head.dx - reach);
+                to = std::max(to, x + head.dx + reach);
+            }
+            if (signs)
+                from = std::max(from, *signs + 1.0 * s);
             const double top = lines.lineY - line * stepPx - lines.thickness / 2.0;
-            push(out, layer, int(i), RectItem{QRectF(x - left, top, left + right, lines.thickness), lines.color});
+            push(out, layer, int(i), RectItem{QRectF(from, top, to - from, lines.thickness), lines.color});
         }
     }
 }

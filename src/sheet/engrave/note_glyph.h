@@ -43,6 +43,8 @@ double shortRestDrop(double value, NoteStyle style);
 // how far a flag's ink reaches right of its stem, at scale 1 in the music font of the note style.
 double restInkHalfWidth(double value, NoteStyle style);
 double flagInkWidth(NoteStyle style);
+// Whether a note of the value carries a dot, the dotted whole that fills a bar of six beats too (a
+// rest of that bar is a whole rest without one: `isDottedRest`).
 bool isDottedNoteValue(double value);
 
 inline constexpr QRgb kNotationInk = 0xFF1A1A1A;
@@ -66,6 +68,9 @@ struct NoteGlyph {
     const std::vector<bool>* chordDisplaced = nullptr;
     std::optional<QColor> color;
     bool selected = false;
+    // The main head's staff step (0 on mode A's single line): the dot of a head on a line stands in
+    // the space above it. None: every dot beside its own head.
+    std::optional<int> step;
 };
 
 struct GlyphStyle {
@@ -78,6 +83,15 @@ struct GlyphStyle {
 // head's centre lies 7 px right of the box's left edge at half its height.
 void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, double boxHeight,
                      const GlyphStyle& style, NoteRowLayer layer, int noteIndex = -1);
+
+// How a head stands in its chord glyph, for the ledger lines it needs: moved aside across the stem
+// by `dx` from the glyph's head column, `half` as wide either side of its centre as its value's head,
+// and the right edge of the chord's signs (`signs`, left of the head column; none without signs).
+struct LedgerHead {
+    double dx = 0.0;
+    double half = 0.0;
+    std::optional<double> signs;
+};
 
 // Ledger lines of the sounding, pitched notes outside the staff; lines that another note at the
 // same x already has are drawn once.
@@ -102,6 +116,8 @@ struct LedgerLines {
     std::optional<double> frontEdge;
     std::optional<double> tailEdge;
     const std::vector<std::pair<double, double>>* inkReach = nullptr;
+    // By note, how its head stands in its chord glyph (none: a lone head of a short note).
+    const std::vector<LedgerHead>* heads = nullptr;
 };
 void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer layer);
 

@@ -72,25 +72,23 @@ NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std:
     const double centre = kHeadCentreOffset + shift;
     const double e = headEdgeHalfW(style, s);
     const double head = headInkHalfWidth(style, s, value);
-    const double aside = headsAside ? kHeadAsideShift * printHeadScale(style, s) : 0.0;
+    const double aside = headsAside ? headAsideShift(style, s, value) : 0.0;
     NoteInk r;
     r.beat = beat;
     r.right = centre + head + aside;
     if (isShorterThanWholeNote(value))
         r.right = std::max(r.right, centre + e - 0.5 + 0.6 * s);
+    // The dots stand right of the heads moved across the stem.
     if (isDottedNoteValue(value))
-        r.right = std::max(r.right, centre + dotCentreFromHead(style, s) + dotInkHalfWidth(style, s));
+        r.right = std::max(r.right, centre + dotCentreFromHead(style, s, value) + aside + dotInkHalfWidth(style, s));
     r.left = centre - head - aside;
     r.flagRight = r.right;
     const auto count = (accidental ? 1 : 0) + std::count_if(chordAccidentals.begin(), chordAccidentals.end(),
                                                              [](const AccidentalGlyph& g) { return g.has_value(); });
     if (count == 0)
         return r;
-    // One sign stands in one column; only more are set apart.
-    const double apart = count == 1 ? aside
-                                    : accidentalsExtraReach(chordSignsOf(accidental, chordOffsets, chordAccidentals),
-                                                            headsAside, style, s);
-    r.left = std::min(r.left, centre - e - 2.0 * s - apart - accidentalInkWidth(style) * s);
+    const std::vector<ChordSign> signs = chordSignsOf(accidental, chordOffsets, chordAccidentals);
+    r.left = std::min(r.left, centre - head - 2.0 * s - aside - accidentalsReach(signs, style) * s);
     return r;
 }
 
@@ -202,6 +200,9 @@ void takeHeights(NoteInk& ink, const NoteHeights& h, double shift, const RowMeas
     // which is the row's height, standing on the head (a row of no known height holds none).
     if (!h.beamed && !h.flag && !h.stemDown && !h.chord && m.height > 0.0)
         length = std::min(length, m.height / 2.0 + 15.0);
+    // … and a stem of notes beyond the staff reaches its middle line.
+    if (modeB && !h.beamed)
+        length = std::max(length, h.stemDown ? m.lineY - h.low : h.high - m.lineY);
     const double up = centre + e - 0.5;
     const double down = centre - e + 0.5;
     const double half = 0.6 * s;
@@ -263,16 +264,22 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
                 return true;
         return std::abs(*step) >= 6;
     };
-    if (spelled.continuationValue) {
-        const ContinuationOnStaff& cont = staff.continuation;
-        NoteInk ink = inkOf(0.0, *spelled.continuationValue, cont.accidental, cont.chordOffsets,
-                            cont.chordAccidentals, false, 0.0, style, s);
+    const ContinuationOnStaff& cont = staff.continuation;
+    for (size_t k = 0; k < spelled.continuation.size(); ++k) {
+        const NotePiece& piece = spelled.continuation[k];
+        NoteInk ink = inkOf(piece.start, piece.length, cont.accidental, cont.chordOffsets, cont.chordAccidentals,
+                            false, 0.0, style, s);
         if (ledgered(cont.step, cont.chordOffsets))
             takeLedgerLines(ink, 0.0, s);
         NoteHeights h = heightsOf(cont.step, cont.chordOffsets, true);
         h.ledgers = ledgered(cont.step, cont.chordOffsets);
-        h.stem = isShorterThanWholeNote(*spelled.continuationValue);
+        h.stem = isShorterThanWholeNote(piece.length);
         h.stemDown = cont.stemDown;
+        h.tiedFromBefore = k > 0;
+        if (piece.length < 0.9999) {
+            h.flag = true;
+            ink.flagRight = std::max(ink.right, flagReach(h.stemDown, 0.0, style, s));
+        }
         takeHeights(ink, h, 0.0, m, edges, row.modeB, style);
         glyphs.push_back(ink);
     }
@@ -471,6 +478,25 @@ std::vector<InkReach> noteInkReach(const NotesRow& row, const NoteRowContext& ct
     return out;
 }
 
+std::vector<InkReach> continuationInkReach(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
+                                           const SpelledRow& spelled, const RowStaff& staff)
+{
+    const ContinuationOnStaff& cont = staff.continuation;
+    const double s = m.scale;
+    std::vector<InkReach> out;
+    out.reserve(spelled.continuation.size());
+    for (const NotePiece& piece : spelled.continuation) {
+        const NoteInk ink =
+            inkOf(piece.start, piece.length, cont.accidental, cont.chordOffsets, cont.chordAccidentals, false, 0.0,
+                  ctx.noteStyle, s);
+        double right = ink.right;
+        if (piece.length < 0.9999)
+            right = std::max(right, flagReach(row.modeB && cont.stemDown, 0.0, ctx.noteStyle, s));
+        out.push_back({kHeadCentreOffset - ink.left, right - kHeadCentreOffset});
+    }
+    return out;
+}
+
 void clearOfTheBarStart(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
                         const SpelledRow& spelled, RowStaff& staff)
 {
@@ -556,7 +582,7 @@ double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)
     }();
     // The first note moves right of a wide barline where it shows a sign, as far as its signs reach.
     const double shift =
-        facts.signs ? 18.0 + accidentalsExtraReach(chordSignsOf(sign, offsets, signs), aside, style, s) : 0.0;
+        facts.signs ? 18.0 + accidentalsExtraReach(chordSignsOf(sign, offsets, signs), aside, style, s, 4.0) : 0.0;
     double right = 0.0;
     double left = 0.0;
     double firstRight = 0.0;

@@ -39,6 +39,10 @@ struct InkReach {
 };
 std::vector<InkReach> noteInkReach(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
                                    const std::vector<ResolvedNote>& notes, const RowStaff& staff);
+// The same by piece of the chord that sounds on into the bar from an earlier one.
+std::vector<InkReach> continuationInkReach(const NotesRow& row, const NoteRowContext& context,
+                                           const RowMeasures& measures, const SpelledRow& spelled,
+                                           const RowStaff& staff);
 
 // The width between the row's insets that holds all that room: where the row is as wide, every note
 // keeps clear of the note before it and of the barlines. Without the air between them, the width at

@@ -142,6 +142,37 @@ void addTimeSignature(Drawing& d)
           TimeSigItem{d.row.timeSig->num, d.row.timeSig->den, size, topLeft, QColor::fromRgba(kNotationInk)});
 }
 
+// How each head stands in its chord glyph, for its ledger lines: moved across the stem, and where
+// the chord's signs end.
+std::vector<LedgerHead> ledgerHeads(const Drawing& d)
+{
+    const StaffPositions& positions = d.staff.positions;
+    const std::vector<ResolvedNote>& notes = d.notes();
+    const NoteStyle style = d.ctx.noteStyle;
+    const double s = d.m.scale;
+    std::vector<LedgerHead> out(notes.size());
+    std::vector<size_t> members(notes.size(), 0);
+    for (size_t i = 0; i < notes.size() && i < positions.notes.size(); ++i) {
+        const NoteOnStaff& own = positions.notes[i];
+        const size_t head = own.headOf >= 0 ? size_t(own.headOf) : i;
+        const NoteOnStaff& chord = positions.notes[head];
+        const double value = notes[head].note.lengthBeats;
+        const double aside = headAsideShift(style, s, value);
+        const bool displaced = own.headOf >= 0 ? members[head] < chord.chordDisplaced.size() &&
+                                                     chord.chordDisplaced[members[head]]
+                                               : chord.headDisplaced;
+        if (own.headOf >= 0)
+            ++members[head];
+        out[i].dx = displaced ? (chord.stemDown ? -aside : aside) : 0.0;
+        out[i].half = headInkHalfWidth(style, s, value);
+        if (positions.showsSign(int(head))) {
+            const bool besideHeads = chord.stemDown && headsMovedAside(chord.headDisplaced, &chord.chordDisplaced);
+            out[i].signs = headInkHalfWidth(style, s, value) + 2.0 * s + (besideHeads ? aside : 0.0);
+        }
+    }
+    return out;
+}
+
 // 2: the staff, with ledger lines and rhythm slashes in mode B.
 void addStaff(Drawing& d, const SpelledRow& spelled)
 {
@@ -181,6 +212,8 @@ void addStaff(Drawing& d, const SpelledRow& spelled)
     for (const InkReach& r : noteInkReach(row, d.ctx, m, notes, d.staff))
         reach.emplace_back(r.left, r.right);
     ledger.inkReach = &reach;
+    const std::vector<LedgerHead> heads = ledgerHeads(d);
+    ledger.heads = &heads;
     appendLedgerLines(d.out.items, ledger, NoteRowLayer::staff);
     ledger.frontEdge.reset();
     ledger.tailEdge.reset();
@@ -228,22 +261,23 @@ void addMultiRest(Drawing& d)
           DigitsItem{*d.row.multiRestSpan, size, QPointF((m.width - w) / 2.0, bottom - size), black});
 }
 
-// 4: notes of a chord continuing from an earlier bar.
+// 4: notes of a chord continuing from an earlier bar, a glyph for each piece.
 void addContinuation(Drawing& d, const SpelledRow& spelled)
 {
-    if (!spelled.continuationValue)
-        return;
     const ContinuationOnStaff& cont = d.staff.continuation;
-    NoteGlyph glyph;
-    glyph.value = *spelled.continuationValue;
-    glyph.faded = d.row.chordEditing;
-    glyph.accidental = cont.accidental;
-    glyph.stemDown = cont.stemDown;
-    glyph.chordOffsets = cont.chordOffsets;
-    glyph.chordAccidentals = cont.chordAccidentals;
-    const double dy = cont.step ? d.shiftForStaff(d.m.modeAShift, false, *cont.step, std::nullopt) : d.m.modeAShift;
-    appendNoteGlyph(d.out.items, glyph, QPointF(d.m.insets.left, dy), d.m.height, d.glyphStyle,
-                    NoteRowLayer::continuationNotes);
+    for (const NotePiece& piece : spelled.continuation) {
+        NoteGlyph glyph;
+        glyph.value = piece.length;
+        glyph.faded = d.row.chordEditing;
+        glyph.accidental = cont.accidental;
+        glyph.stemDown = cont.stemDown;
+        glyph.chordOffsets = cont.chordOffsets;
+        glyph.chordAccidentals = cont.chordAccidentals;
+        glyph.step = d.row.modeB ? cont.step.value_or(0) : 0;
+        const double dy = cont.step ? d.shiftForStaff(d.m.modeAShift, false, *cont.step, std::nullopt) : d.m.modeAShift;
+        appendNoteGlyph(d.out.items, glyph, QPointF(d.m.insets.left + d.sx(piece.start), dy), d.m.height, d.glyphStyle,
+                        NoteRowLayer::continuationNotes);
+    }
 }
 
 // 5: the pre-extended chord of this bar, sounding over the end of the bar before.
@@ -266,14 +300,17 @@ void addPreExtension(Drawing& d, const SpelledRow& spelled)
         glyph.headDisplaced = positions.notes[i].headDisplaced;
         glyph.chordDisplaced = &positions.notes[i].chordDisplaced;
         dy = d.shiftForStaff(m.modeAShift, false, positions.steps[i], d.notes()[i].note.pitchMidi);
+        glyph.step = positions.steps[i];
     }
+    if (!d.row.modeB || !glyph.step)
+        glyph.step = 0;
     const double left = preExtensionHeadX(d, spelled) - kHeadCentreOffset;
     appendNoteGlyph(d.out.items, glyph, QPointF(left, dy), m.height, d.glyphStyle, NoteRowLayer::preExtensionNotes);
     // Room for the signs and the heads moved aside left of the glyph's box, and for signs set apart.
     const double apart =
         accidentalsExtraReach(chordSignsOf(glyph.accidental, glyph.chordOffsets, glyph.chordAccidentals),
                               headsMovedAside(glyph.headDisplaced, glyph.chordDisplaced), d.glyphStyle.noteStyle,
-                              m.scale);
+                              m.scale, glyph.value);
     d.out.leftReach = std::max(d.out.leftReach, -left + kNoteBoxWidth * m.scale + apart);
 }
 
@@ -286,6 +323,7 @@ void addTrailingPreExtension(Drawing& d, const SpelledRow& spelled)
     NoteGlyph glyph;
     glyph.value = *spelled.trailingValue;
     glyph.faded = d.row.chordEditing;
+    glyph.step = 0;
     const double left = (m.barBeats - spelled.trailingBeats) * m.pxPerBeat + m.insets.left - kHeadCentreOffset;
     appendNoteGlyph(d.out.items, glyph, QPointF(left, m.modeAShift), m.height, d.glyphStyle,
                     NoteRowLayer::trailingPreExtension);
@@ -340,6 +378,8 @@ void addNotes(Drawing& d, const RowBeams& beams)
         glyph.chordAccidentals = positions.notes[i].chordAccidentals;
         glyph.headDisplaced = positions.notes[i].headDisplaced;
         glyph.chordDisplaced = &positions.notes[i].chordDisplaced;
+        // A note without pitch stands a step under the middle line.
+        glyph.step = d.row.modeB ? positions.steps[i].value_or(-1) : 0;
         if (!staff.diatonic.empty() && staff.diatonic[i])
             glyph.color = QColor::fromRgba(kChordToneGreen);
         else if (atSelected)
@@ -653,7 +693,7 @@ NoteRowLayout PreparedNoteRow::layout(std::optional<double> chordInkBottom)
 {
     row_.chordInkBottom = chordInkBottom;
     const RowBeams beams = beamRow(row_, context_, measures_, spelled_.notes, staff_);
-    const RowBows bows = bowRow(row_, context_, measures_, spelled_.notes, staff_);
+    const RowBows bows = bowRow(row_, context_, measures_, spelled_, staff_);
     const std::vector<TupletGroup> tuplets = tupletRow(row_, context_, measures_, spelled_.notes, staff_.positions);
     return drawNoteRow(row_, context_, measures_, std::move(spelled_), staff_, beams, bows, tuplets);
 }

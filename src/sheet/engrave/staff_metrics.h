@@ -3,6 +3,7 @@
 #include "model/beat_tolerance.h"
 #include "settings/app_settings.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Measures of the note row that beams, brackets, glyphs and the layout share. s is the row's
@@ -18,7 +19,8 @@ inline constexpr double kNoteBoxWidth = 24.0;
 inline constexpr double kHeadCentreOffset = 7.0;
 inline constexpr double kNoteBoxMiddle = kNoteBoxWidth / 2.0;
 
-// A head set beside its neighbour, across the stem from it, moves this far, times the head scale.
+// A head set beside its neighbour, across the stem from it, moves this far, times the head scale
+// (a whole note's head further: see headAsideShift).
 inline constexpr double kHeadAsideShift = 12.0;
 
 // Barlines and repeat signs on a staff reach this far above and below its middle line, at scale 1:
@@ -99,11 +101,20 @@ inline double headInkHalfWidth(NoteStyle style, double s, double value)
     return style == NoteStyle::ovals ? 4.7 * s : 8.0 * printHeadScale(style, s);
 }
 
-// A note's augmentation dot stands this far right of its head's centre, and its ink reaches this
-// far either side of its own centre (a circle of 1.4 × s with drawn ovals).
-inline double dotCentreFromHead(NoteStyle style, double s)
+// How far a head set beside its neighbour in a second moves: a head's width, so that the two stand
+// side by side rather than on each other. A whole note's head is wider than the others.
+inline double headAsideShift(NoteStyle style, double s, double value)
 {
-    return headEdgeHalfW(style, s) + 4.5 * s;
+    const double shift = kHeadAsideShift * printHeadScale(style, s);
+    return isShorterThanWholeNote(value) ? shift : std::max(shift, 2.0 * headInkHalfWidth(style, s, value));
+}
+
+// A note's augmentation dot stands this far right of its head's centre, as far from a dotted
+// whole's wider head as from any other, and its ink reaches this far either side of its own centre
+// (a circle of 1.4 × s with drawn ovals).
+inline double dotCentreFromHead(NoteStyle style, double s, double value)
+{
+    return headInkHalfWidth(style, s, value) + 4.5 * s;
 }
 inline double dotInkHalfWidth(NoteStyle style, double s)
 {

@@ -85,10 +85,11 @@ int renderedStepOf(const Note& note, const BarChords& chords, const Spelling& sp
 
 namespace {
 
-// Of a run of seconds every second note moves to the other side of the stem.
-void displaceSeconds(StaffPositions& out, size_t head)
+}  // namespace
+
+void placeSecondsAside(NoteOnStaff& chord, bool stemDown)
 {
-    const auto& offsets = out.notes[head].chordOffsets;
+    const auto& offsets = chord.chordOffsets;
     struct Entry {
         int offset;
         int member;  // −1 for the head
@@ -98,31 +99,39 @@ void displaceSeconds(StaffPositions& out, size_t head)
     entries.push_back({0, -1});
     for (size_t m = 0; m < offsets.size(); ++m)
         entries.push_back({offsets[m], int(m)});
-    insertionSort(entries, [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
+    // Walked from the note that stays beside the stem: the lowest under a stem up, the highest over a
+    // stem down, so that the upper note of each second stands right of the lower one.
+    insertionSort(entries, [stemDown](const Entry& a, const Entry& b) {
+        return stemDown ? a.offset > b.offset : a.offset < b.offset;
+    });
 
-    bool toggle = false;
+    // Each note stays beside the stem unless a note there stands a second from it, or on its step
+    // (the same letter with another sign); then it moves across the stem.
+    std::vector<int> beside;
+    std::vector<int> across;
+    const auto near = [](const std::vector<int>& column, int offset) {
+        return std::any_of(column.begin(), column.end(), [offset](int o) { return std::abs(o - offset) <= 1; });
+    };
     bool any = false;
     bool headMoved = false;
     std::vector<bool> members(offsets.size(), false);
-    for (size_t k = 1; k < entries.size(); ++k) {
-        if (entries[k].offset - entries[k - 1].offset == 1) {
-            toggle = !toggle;
-            if (toggle) {
-                any = true;
-                if (entries[k].member < 0)
-                    headMoved = true;
-                else
-                    members[size_t(entries[k].member)] = true;
-            }
-        } else {
-            toggle = false;
+    for (const Entry& e : entries) {
+        if (!near(beside, e.offset) || near(across, e.offset)) {
+            beside.push_back(e.offset);
+            continue;
         }
+        across.push_back(e.offset);
+        any = true;
+        if (e.member < 0)
+            headMoved = true;
+        else
+            members[size_t(e.member)] = true;
     }
-    if (any) {
-        out.notes[head].headDisplaced = headMoved;
-        out.notes[head].chordDisplaced = std::move(members);
-    }
+    chord.headDisplaced = any && headMoved;
+    chord.chordDisplaced = any ? std::move(members) : std::vector<bool>{};
 }
+
+namespace {
 
 // Marks a note tied on over the barline in tiedFromOf's list.
 constexpr int kTiedOverBarline = -2;
@@ -269,7 +278,7 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
             out.notes[m].headOf = int(h);
         }
         if (!out.notes[h].chordOffsets.empty())
-            displaceSeconds(out, h);
+            placeSecondsAside(out.notes[h], false);
     }
 
     if (spelling.mode == AccidentalDisplayMode::keyBased)
@@ -292,7 +301,8 @@ double accBarStartShift(const StaffPositions& positions, const std::vector<Resol
     // aside is taken to stand on the signs' side.
     const NoteOnStaff& head = positions.notes[size_t(owner)];
     const double apart = accidentalsExtraReach(chordSignsOf(head.accidental, head.chordOffsets, head.chordAccidentals),
-                                               headsMovedAside(head.headDisplaced, &head.chordDisplaced), style, scale);
+                                               headsMovedAside(head.headDisplaced, &head.chordDisplaced), style, scale,
+                                               notes[size_t(owner)].note.lengthBeats);
     return (wideBarline ? 18.0 : 12.0) + apart;
 }
 
@@ -456,7 +466,7 @@ RowStaff placeOnStaff(const NotesRow& row, const NoteRowContext& ctx, const Spel
             staff.diatonic[i] = isDiatonicNote(notes[i].note, keySet, chords) == true;
     }
 
-    if (spelled.continuationValue)
+    if (!spelled.continuation.empty())
         staff.continuation = continuationOnStaff(row, spelling);
     if (row.cursorBeat)
         staff.ghost = compassGhost(row, ctx, chords, spelling);

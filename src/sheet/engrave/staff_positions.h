@@ -68,6 +68,12 @@ struct NoteOnStaff {
     int headOf = -1;        // for a merged chord note: its head
 };
 
+// Of each run of seconds in a chord every second note moves to the other side of the stem, the upper
+// note of a second always standing right of the lower one: under a stem up the lowest note stays
+// beside the stem, over a stem down the highest. Two notes on one step (a letter with two signs)
+// stand on either side as well.
+void placeSecondsAside(NoteOnStaff& chord, bool stemDown);
+
 // Results by resolved-note index.
 struct StaffPositions {
     std::vector<std::optional<int>> steps;  // single notes, chord heads and tuplet members with a pitch

@@ -4,6 +4,8 @@
 #include "model/chord_tones.h"
 #include "sheet/engrave/sheet_common.h"
 #include "model/staff_pitch.h"
+#include "sheet/engrave/note_room.h"
+#include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/staff_metrics.h"
 #include "sheet/engrave/staff_positions.h"
@@ -58,13 +60,106 @@ bool drawsBows(const ChordBar& chord)
 
 }  // namespace
 
+namespace {
+
+// The note whose glyph draws a note of a chord, or −1 for a note on its own.
+int chordGlyphOf(const BowInput& in, size_t i)
+{
+    if (!in.positions || !in.modeB || i >= in.positions->notes.size())
+        return -1;
+    const NoteOnStaff& note = in.positions->notes[i];
+    if (note.headOf >= 0)
+        return note.headOf;
+    return note.chordOffsets.empty() ? -1 : int(i);
+}
+
+// A tie of a chord's note runs beside its heads, from right of the chord's ink (its stem, heads moved
+// aside and dots) to left of the next chord's (its signs too), at the note's own height; the upper
+// half of the chord's ties bulge up, the lower half down, the middle one away from the stem.
+Tie chordTie(const BowInput& in, size_t i, int chord, int next)
+{
+    const auto& notes = *in.notes;
+    const StaffPositions& positions = *in.positions;
+    const double s = in.scale;
+    const int glyph = chord >= 0 ? chord : int(i);
+    const int nextGlyph = next >= 0 ? next : int(i + 1);
+    const auto reach = [&](int k) { return in.glyphReach && size_t(k) < in.glyphReach->size() ? (*in.glyphReach)[size_t(k)] : InkReach{}; };
+    const double from = headX(in, i) + reach(glyph).right + s - 2.0 * s;
+    const double to = headX(in, i + 1) - reach(nextGlyph).left - s + 2.0 * s;
+    const std::optional<int> mine = positions.drawnStep(int(i));
+    int above = 0;
+    int below = 0;
+    for (size_t k = 0; k < notes.size(); ++k) {
+        if (chordGlyphOf(in, k) != glyph || !mine)
+            continue;
+        const std::optional<int> other = positions.drawnStep(int(k));
+        if (other && *other > *mine)
+            ++above;
+        else if (other && *other < *mine)
+            ++below;
+    }
+    // Never one tie bulging up under one bulging down: the two would meet between their heads.
+    const bool up = above == below ? stemDownAt(in, size_t(glyph)) : above < below;
+    return Tie{from, up, to, headY(in, i)};
+}
+
+// The ties between the pieces of a chord sounding on into the bar, written as those of a chord of
+// the bar: beside each head, from right of one piece's ink to left of the next's, the upper half
+// bulging up and the lower half down; a lone note's, and the one on mode A's line, on the side away
+// from its stem.
+std::vector<Tie> continuationTies(const NotesRow& row, const NoteRowContext& context, const RowMeasures& m,
+                                  const SpelledRow& spelled, const RowStaff& staff)
+{
+    std::vector<Tie> ties;
+    const std::vector<NotePiece>& pieces = spelled.continuation;
+    if (pieces.size() < 2)
+        return ties;
+    const ContinuationOnStaff& cont = staff.continuation;
+    const double s = m.scale;
+    const double stepPx = kStaffStepPx * s;
+    const auto headX = [&](const NotePiece& p) {
+        return m.spacing.effBeat(p.start) * m.pxPerBeat + m.insets.left + kHeadCentreOffset;
+    };
+    const bool onStaff = row.modeB && cont.step;
+    const std::vector<InkReach> reach = continuationInkReach(row, context, m, spelled, staff);
+    std::vector<int> offsets{0};
+    offsets.insert(offsets.end(), cont.chordOffsets.begin(), cont.chordOffsets.end());
+    for (size_t k = 0; k + 1 < pieces.size(); ++k) {
+        const double from = headX(pieces[k]);
+        const double to = headX(pieces[k + 1]);
+        if (!onStaff || cont.chordOffsets.empty()) {
+            const bool down = onStaff && cont.stemDown;
+            const double y = (onStaff ? m.lineY - *cont.step * stepPx : m.lineY) + tieShift(down, s);
+            ties.push_back({from, down, to, y});
+            continue;
+        }
+        for (const int o : offsets) {
+            const auto above = std::count_if(offsets.begin(), offsets.end(), [o](int x) { return x > o; });
+            const auto below = std::count_if(offsets.begin(), offsets.end(), [o](int x) { return x < o; });
+            const bool up = above == below ? cont.stemDown : above < below;
+            const double y = m.lineY - (*cont.step + o) * stepPx;
+            ties.push_back({from + reach[k].right - s, up, to - reach[k + 1].left + s, y});
+        }
+    }
+    return ties;
+}
+
+}  // namespace
+
 std::vector<Tie> computeIntraBarTies(const BowInput& in)
 {
     std::vector<Tie> ties;
     const auto& notes = *in.notes;
     for (size_t i = 0; i + 1 < notes.size(); ++i) {
-        if (!notes[i].tieToNext || notes[i].note.isRest || notes[i + 1].note.isRest)
+        if (!notes[i].tieToNext || notes[i].note.isRest || notes[i + 1].note.isRest ||
+            (in.hidden && ((*in.hidden)[i] || (*in.hidden)[i + 1])))
             continue;
+        const int chord = chordGlyphOf(in, i);
+        const int next = chordGlyphOf(in, i + 1);
+        if (chord >= 0 || next >= 0) {
+            ties.push_back(chordTie(in, i, chord, next));
+            continue;
+        }
         const bool down = stemDownAt(in, i);
         const double shift = tieShift(down, in.scale);
         const double y1 = headY(in, i) + shift;
@@ -155,7 +250,9 @@ std::optional<BowShape> tieShape(const Tie& tie, double scale)
     const double f = tie.stemDown ? -1.0 : 1.0;
     const double y0 = tie.y + 3.0 * scale * f;
     const double mid = (x0 + x1) / 2.0;
-    return BowShape{{x0, y0}, {x1, y0}, {mid, y0 + f * 16.0 * scale}, {mid, y0 + f * 12.8 * scale}};
+    // A short tie is flatter, so that ties of a chord's neighbouring notes keep apart at their ends.
+    const double depth = std::min(16.0 * scale, 0.75 * (x1 - x0));
+    return BowShape{{x0, y0}, {x1, y0}, {mid, y0 + f * depth}, {mid, y0 + f * depth * 0.8}};
 }
 
 double modeAInBarBowReach(double scale)
@@ -199,9 +296,10 @@ void appendBowShapes(std::vector<BowShape>& out, const std::vector<Tie>& ties, c
 
 }  // namespace
 
-RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeasures& m,
-               const std::vector<ResolvedNote>& notes, const RowStaff& staff)
+RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeasures& m, const SpelledRow& spelled,
+               const RowStaff& staff)
 {
+    const std::vector<ResolvedNote>& notes = spelled.notes;
     RowBows bows;
     BowInput in;
     in.notes = &notes;
@@ -210,6 +308,14 @@ RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeas
     for (size_t i = 0; i < notes.size() && i < staff.positions.notes.size(); ++i)
         stemsDown[i] = staff.positions.notes[i].stemDown;
     in.stemsDown = &stemsDown;
+    std::vector<bool> hidden(notes.size(), false);
+    if (!row.modeB)
+        for (size_t i = 0; i < notes.size() && i < staff.positions.notes.size(); ++i)
+            hidden[i] = staff.positions.notes[i].merged;
+    in.hidden = &hidden;
+    const std::vector<InkReach> reach = row.modeB ? noteInkReach(row, context, m, notes, staff) : std::vector<InkReach>{};
+    in.positions = &staff.positions;
+    in.glyphReach = &reach;
     in.xShift = &staff.xShift;
     in.noteStyle = context.noteStyle;
     in.modeB = row.modeB;
@@ -219,6 +325,7 @@ RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeas
     in.pxPerBeat = m.pxPerBeat;
     in.spacing = &m.spacing;
     appendBowShapes(bows.inBar, computeIntraBarTies(in), computeIntraBarSlurs(in), m.scale);
+    appendBowShapes(bows.inBar, continuationTies(row, context, m, spelled, staff), {}, m.scale);
     if (row.showNotation && row.bar->notes.empty()) {
         const AutoChordBows chordBows = computeAutoChordBows(row, m.insets.left, m.lineY, m.pxPerBeat, &m.spacing);
         appendBowShapes(bows.chordBows, chordBows.ties, chordBows.slurs, m.scale);

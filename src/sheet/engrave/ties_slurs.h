@@ -9,8 +9,11 @@
 #include <optional>
 #include <vector>
 
+struct InkReach;
 struct RowMeasures;
 struct RowStaff;
+struct SpelledRow;
+struct StaffPositions;
 
 // Ties and slurs inside one bar and the bows between automatic chord notes. Bows that cross a
 // barline belong to the line.
@@ -40,6 +43,13 @@ struct BowInput {
     // By note, the way its stem is drawn (a beam may turn it against its step); none: by the step.
     const std::vector<bool>* stemsDown = nullptr;
     const std::vector<double>* xShift = nullptr;  // extra x of a note pushed clear of the barline
+    // By note, whether it is left undrawn (on mode A's line, a chord's notes after its first): its
+    // ties are too.
+    const std::vector<bool>* hidden = nullptr;
+    // Where chords are drawn (mode B): which note's glyph draws each note, and by note how far that
+    // glyph's ink reaches left and right of its heads' column (none: no chords).
+    const StaffPositions* positions = nullptr;
+    const std::vector<InkReach>* glyphReach = nullptr;
     NoteStyle noteStyle = NoteStyle::sebastian;   // whose heads set where a stem stands
     bool modeB = true;
     double scale = 1.0;
@@ -80,12 +90,13 @@ std::optional<BowShape> slurShape(const Slur& slur, double scale);
 // How far below mode A's single line a tie or slur between heads on it reaches: they bulge down.
 double modeAInBarBowReach(double scale);
 
-// The fourth stage's bows, as the shapes drawn: ties and slurs between the bar's notes, and the bows
-// between automatic chord notes, which stand on the staff only in a bar without notes of its own
-// (over a melody they would join heads that are not there).
+// The fourth stage's bows, as the shapes drawn: ties and slurs between the bar's notes and between
+// the pieces of a chord sounding on into the bar, and the bows between automatic chord notes, which
+// stand on the staff only in a bar without notes of its own (over a melody they would join heads
+// that are not there).
 struct RowBows {
     std::vector<BowShape> inBar;
     std::vector<BowShape> chordBows;
 };
 RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
-               const std::vector<ResolvedNote>& notes, const RowStaff& staff);
+               const SpelledRow& spelled, const RowStaff& staff);

@@ -120,9 +120,10 @@ public:
     double pastDot(int i, const Note& note, bool above) const
     {
         const double start = lastDrawnSegmentStart(note, line_.syncopationSingleGlyph, length(i), beatUnit(i));
-        if (above || !isDottedNoteValue(std::min(note.startBeat + note.lengthBeats, length(i)) - start))
+        const double value = std::min(note.startBeat + note.lengthBeats, length(i)) - start;
+        if (above || !isDottedNoteValue(value))
             return 0.0;
-        return dotCentreFromHead(NoteStyle::bravura, t_) + dotInkHalfWidth(NoteStyle::bravura, t_);
+        return dotCentreFromHead(NoteStyle::bravura, t_, value) + dotInkHalfWidth(NoteStyle::bravura, t_);
     }
 
     bool showsNotes(int i) const
@@ -354,11 +355,22 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const double rest = lenJ - a;
             if (rest <= kEps)
                 continue;
-            const std::vector<double> pieces = splitToStandardValues(a, rest, lenJ);
-            if (pieces.empty())
-                continue;
-            const double v = pieces.back();
-            const double x0 = r.leftOf(j) + 8.0 + (lenJ - v) * ppbJ + kHeadCentreOffset;
+            // The tie leaves the chord's last piece where the bar writes it, and, in each bar the chord
+            // fills on its way, the last piece it is written in there: beyond its dot, where it has one
+            // (the widest dot of the glyph styles). It ends at the next bar's first head.
+            const auto lastPieceStart = [&](int k, double start) {
+                const Note held{.startBeat = start, .lengthBeats = r.length(k) - start};
+                return lastDrawnSegmentStart(held, line.syncopationSingleGlyph, r.length(k), r.beatUnit(k));
+            };
+            const auto tieFrom = [&](int k, double start) {
+                const double last = lastPieceStart(k, start);
+                const double value = r.length(k) - last;
+                const double dot = isDottedNoteValue(value) ? dotCentreFromHead(NoteStyle::bravura, t, value) +
+                                                                  dotInkHalfWidth(NoteStyle::bravura, t)
+                                                            : 0.0;
+                return r.headX(k, last) + dot;
+            };
+            const double v = lenJ - lastPieceStart(j, a);
             const std::vector<int> held = r.pitches(j, u, r.lastVoicing(j));
             const double chordEnd = r.lineBeatAt(j) + a + d;
             for (int k = j; k < n - 1; ++k) {
@@ -368,8 +380,8 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
                     firstStart = std::min(firstStart, c.startBeat);
                 if (!(chordEnd > r.lineBeatAt(k + 1) + kEps && firstStart > kEps) || !r.showsNotes(k + 1))
                     break;
-                const double from = k == j ? x0 : r.leftOf(k) + 8.0 + kHeadCentreOffset;
-                const double to = r.leftOf(k + 1) + 8.0 + kHeadCentreOffset;
+                const double from = tieFrom(k, k == j ? a : 0.0);
+                const double to = r.headX(k + 1, 0.0);
                 if (held.empty()) {
                     add(k, CrossBarTie{.fromX = from, .toX = to, .y = f - 13.0 * t});
                 } else {

@@ -33,6 +33,7 @@ NotesRow notesRowOf(const SheetLayout& layout, const BarGeometry& geometry)
     row.showNotation = g->notation;
     row.clefStepOffset = song.clef == Clef::bass ? 12 : 0;
     row.autoChordNotesMode = chordNotesModeIn(layout, index, geometry.line);
+    row.chordVoicings = layout.voicings(index);
     row.syncopationSingleGlyph = st.syncopationSingleGlyph;
     const double sub = std::isfinite(st.subdivisionsPerBeat) && st.subdivisionsPerBeat > 0.0 ? st.subdivisionsPerBeat : 2.0;
     row.subdivisionsPerBeat = sub;

@@ -53,7 +53,7 @@ public:
         take(box.top(), box.bottom());
         marks_.push_back(box);
     }
-    PrintLineReach result() const { return PrintLineReach{top_, bottom_, marks_}; }
+    PrintLineReach result() const { return PrintLineReach{top_, bottom_, marks_, {}}; }
 
 private:
     double top_;
@@ -156,6 +156,12 @@ PrintLineReach printLineReach(const Song& song, const LineGeometry& line, const 
     const auto refs = printRefsOf(song, line, bars, true);
     if (line.chordInkTop)
         reach.take(line.barRowTop + *line.chordInkTop, line.barRowTop);
+    std::vector<QRectF> names;
+    if (line.chordInkTop && *line.chordInkTop < 0.0)
+        for (int i = 0; i < line.barCount; ++i)
+            if (!bars[i].hidden && bars[i].rect.width() > 0.0 && !song.bars[size_t(line.firstBar + i)]->chordBars.empty())
+                names.push_back(QRectF(QPointF(bars[i].rect.left(), line.barRowTop + *line.chordInkTop),
+                                       QPointF(bars[i].rect.right(), line.barRowTop)));
     for (int i = 0; i < line.barCount; ++i)
         if (!bars[i].hidden && bars[i].rect.width() > 0.0)
             takeBarlines(reach, bars[i]);
@@ -178,5 +184,7 @@ PrintLineReach printLineReach(const Song& song, const LineGeometry& line, const 
     for (const JumpTextLayout& jump : line.jumpTexts)
         reach.takeInk(jump.textAt.y(), metrics.ink(jump.text, jumpStyle));
     takeTexts(reach, song, line, look, texts, refs, metrics);
-    return reach.result();
+    PrintLineReach out = reach.result();
+    out.names = std::move(names);
+    return out;
 }

@@ -23,6 +23,8 @@ struct PrintLineReach {
     double bottom = 0.0;
     // The section labels and the segno, coda and fine the line sets above its rows, on the sheet.
     std::vector<QRectF> marks;
+    // The stretch above its bar row where a bar's chord names rise, bar by bar, on the sheet.
+    std::vector<QRectF> names;
 };
 
 // The reach of a laid-out printed line: its rows (bar row, jump texts, its last verse set in

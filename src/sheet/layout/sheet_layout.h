@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/chord_voicing_table.h"
 #include "base/text_metrics.h"
 #include "model/bar.h"
 #include "model/free_text.h"
@@ -91,6 +92,10 @@ struct SheetLayoutExtras {
     // In print: the look the sheet prints in, whose faces set the chord names, the title block and the
     // free texts (and with them how high their ink reaches).
     PrintModeVariant printVariant = PrintModeVariant::handwritten;
+    // The chords voiced as the sheet draws their notes (none: each chord's tones stacked from its
+    // root): a bar's notes are measured as drawn. Every block of it is voiced before it is handed on,
+    // so the layout's readers on other threads only read it.
+    std::shared_ptr<const ChordVoicingTable> voicings;
 
     friend bool operator==(const SheetLayoutExtras&, const SheetLayoutExtras&) = default;
 };
@@ -263,6 +268,8 @@ public:
     // The print look the sheet is drawn in: off on screen, the extras' variant in print (handwritten
     // where they name none).
     PrintModeVariant printVariant() const;
+    // The voicing of each chord of a bar as the sheet draws its notes (empty where none is given).
+    std::vector<ChordVoicing> voicings(int bar) const;
 
     double sheetLeftPad() const;
     // The bar row of the global display mode: 140 in mode B, else 82.

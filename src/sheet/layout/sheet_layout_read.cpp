@@ -132,6 +132,13 @@ const SheetLayout::Chunk& SheetLayout::filled(const Chunk& chunk) const
     return chunk;
 }
 
+std::vector<ChordVoicing> SheetLayout::voicings(int bar) const
+{
+    if (!extras_.voicings || bar < 0 || bar >= extras_.voicings->size())
+        return {};
+    return extras_.voicings->bar(bar);
+}
+
 PrintModeVariant SheetLayout::printVariant() const
 {
     if (!print_)

@@ -399,6 +399,9 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         if (geo_.chartBar) {
             s.color = Qt::black;
             s.drawStartRepeat = !f.followsPrintHeader;
+            // A chart bar has no right border beside a double barline: its outer line is the painter's,
+            // as on a printed staff.
+            s.drawRightEdge = true;
         } else {
             s.sectionStart = f.labelAtLineStart;
             s.drawStartRepeat = true;

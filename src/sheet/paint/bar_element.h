@@ -27,7 +27,7 @@ bool hinweisUeberBalken(const Bar& bar, double barLength, double trailingPreExte
 // A sign the note row leaves to the bar's own painters (the multi-bar rest, a printed staff's special
 // barlines), in the row's coordinates; any other item paints nothing here.
 void paintRowSign(QPainter& p, const DisplayItem& item);
-// How a printed staff row's special barlines are painted: the barline painter's style of the item.
+// The barline painter's style that a printed staff row's barline item is painted with.
 BarlineStyle specialBarlineStyle(const SpecialBarlineItem& item);
 
 // What one bar place of a line reports of its bar element to the page: made once per place for

@@ -146,6 +146,8 @@ BarKey barKeyFor(const SheetLayout& layout, const LineAssembly& assembly, const 
     f.lineHasModeB = line.hasModeB;
     f.autoChordNotesMode = assembly.autoChordNotesMode(g);
     f.leadingBarline = geo.leadingBarline;
+    f.endBarline = geo.endBarline;
+    f.endRepeatCount = geo.endRepeatCount;
     f.nextHasSectionLabel = geo.nextHasSectionLabel;
     f.labelAtLineStart = geo.labelAtLineStart;
     f.displayNumber = geo.displayNumber;

@@ -103,6 +103,10 @@ struct BarKey {
         bool lineHasModeB = false;
         AutoChordNotesMode autoChordNotesMode = AutoChordNotesMode::none;
         std::optional<Barline> leadingBarline;
+        // The barline that ends the bar's slot, with its count of passes: a multi-bar rest ends with the
+        // barline of its last bar, which is not the bar above.
+        Barline endBarline = Barline::normal;
+        int endRepeatCount = 2;
         bool nextHasSectionLabel = false;
         bool labelAtLineStart = false;
         int displayNumber = 1;

@@ -69,6 +69,22 @@ bool sameHeader(const std::optional<HeadBarLayout>& a, const std::optional<HeadB
            a->keySigGlyph == b->keySigGlyph && a->keySigAt == b->keySigAt && a->keyName == b->keyName;
 }
 
+// Whether some bar draws its chords' tones stacked as notes (they have no notes of their own, or the
+// chord-notes look hides them): only those take the voicing of their chords.
+bool drawsStackedChordNotes(const Song& song, bool chordNotesLook)
+{
+    bool stacked = song.autoChordNotesMode == AutoChordNotesMode::triad;
+    for (const auto& entry : song.lineAutoChordNotes)
+        stacked = stacked || entry.second == AutoChordNotesMode::triad;
+    for (const BarPtr& bar : song.bars)
+        stacked = stacked || bar->autoChordNotesMode == AutoChordNotesMode::triad;
+    if (!stacked)
+        return false;
+    return std::any_of(song.bars.begin(), song.bars.end(), [&](const BarPtr& bar) {
+        return !bar->chordBars.empty() && (chordNotesLook || bar->notes.empty());
+    });
+}
+
 // Barlines and repeat signs reach a little beyond a bar's box.
 constexpr double kBarlineReach = 10.0;
 
@@ -101,6 +117,12 @@ int PageElement::update(const Update& u)
     }
 
     SheetLayoutExtras extras = u.extras;
+    // Where bars draw their chords' notes stacked, the notes' room is measured with the chords voiced
+    // as the bars draw them.
+    if (u.view.voicings && !extras.voicings && u.song && drawsStackedChordNotes(*u.song, u.view.chordNotesMode)) {
+        u.view.voicings->bar(u.view.voicings->size() - 1);
+        extras.voicings = u.view.voicings;
+    }
     // A line keeps its volta strip while a bracket is dragged out there or waits for its second ending.
     if (const auto& preview = u.view.voltaPreview; preview && !u.print)
         extras.extraVoltaSpans.emplace_back(preview->firstBar, preview->lastBar);

@@ -665,11 +665,9 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
     const QvStrings s = page_.strings();
     BarMenuModel m;
     const int selected = static_cast<int>(page_.sel().selectedBars.size());
-    // Copy, delete and the inserts' count take a selected rest with all its bars; hiding takes the bars
-    // as selected.
+    // Every entry counts a selected rest with all its bars, as the sheet draws it selected.
     m.count = static_cast<int>(menuTargets(bar).size());
     const int n = m.count;
-    const int asSelected = selected > 0 ? selected : 1;
     const BarPtr b = song.barAt(bar);
     const bool hidden = b && b->hidden;
     const auto entry = [&](BarOp op, QString label, QString icon, bool enabled = true, QString shortcut = {}) {
@@ -679,9 +677,9 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
     entry({BarOpKind::insertBefore}, s.barOpInsertBeforeAction(), QStringLiteral("west"));
     entry({BarOpKind::insertAfter}, s.barOpInsertAfterAction(), QStringLiteral("east"));
     if (hidden)
-        entry({BarOpKind::toggleHidden, false}, s.barOpShowAction(asSelected), QStringLiteral("eye"));
+        entry({BarOpKind::toggleHidden, false}, s.barOpShowAction(n), QStringLiteral("eye"));
     else
-        entry({BarOpKind::toggleHidden, true}, s.barOpHideAction(asSelected), QStringLiteral("eyeOff"));
+        entry({BarOpKind::toggleHidden, true}, s.barOpHideAction(n), QStringLiteral("eyeOff"));
     if (multiRestHeadOf(song, bar))
         entry({BarOpKind::multiRest}, s.barOpMultiRestDissolveAction(), QStringLiteral("unfoldMore"));
     else if (selected >= 2)
@@ -731,8 +729,8 @@ void BarEditOps::runBarOp(int bar, BarOp op, int count)
     switch (op.kind) {
     case BarOpKind::insertBefore: insertBarsAt(lo - 1, n); break;
     case BarOpKind::insertAfter: insertBarsAt(hi, n); break;
-    // Hiding takes the bars as selected: a rest's other bars hidden would leave it drawn longer than it
-    // plays (and its head may not be hidden).
+    // Hiding takes the bars as selected; a rest's bars are never hidden (mayBeHidden), so the entry that
+    // counts the whole rest hides none of them and says why.
     case BarOpKind::toggleHidden:
         setBarsHidden(page_.sel().selectedBars.empty() ? std::set<int>{bar} : page_.sel().selectedBars, op.flag);
         break;

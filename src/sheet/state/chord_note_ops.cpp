@@ -178,8 +178,14 @@ void ChordNoteOps::handleChordTab(int bar, int chord, bool backwards)
     }
     const std::optional<TabFind> to = backwards ? scanTabBackward(song, bar, source.startBeat)
                                                 : scanTabForward(song, bar, source.startBeat + source.lengthBeats);
-    if (!to)
+    if (!to) {
+        // Past the song's end (or before its start) Tab goes nowhere, and the chord stays the one the
+        // keys act on, as after Right on the last chord: a chord just typed in its field, which the
+        // field left unselected, is selected now, so the letters that follow are not the sheet's.
+        if (!page_.sel().selectedChords.contains(ChordRef{bar, chord}))
+            page_.setSingleSelection(bar, chord);
         return;
+    }
     if (!to->room) {
         page_.setSingleSelection(to->bar, to->touching);
         return;

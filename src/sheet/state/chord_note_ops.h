@@ -67,7 +67,8 @@ public:
     // Tab and Shift+Tab on a chord: a copy of its text (no pre-extension, print hiding, bow or text
     // block) goes into the free room right after (before) it, cut to the room, hidden bars passed
     // over, and becomes the selected chord; a chord touching it in that direction is selected
-    // instead, with nothing changed. A chord without text moves on instead (handleEmptyTab).
+    // instead, with nothing changed. Past the song's end (before its start) nothing changes and the
+    // chord itself is selected. A chord without text moves on instead (handleEmptyTab).
     void handleChordTab(int bar, int chord, bool backwards);
     // Tab on a chord slot still open for typing: the slot leaves its place and a new empty slot fills
     // the whole free room after (before) it, or the touching chord is selected; at the song's ends

@@ -86,14 +86,14 @@ bool writtenElsewhere(const std::optional<FileStamp>& known, const QString& path
 // as a musician would say it, in the interface language. The reader's own account goes to the log.
 QString unreadableSongText(const QvStrings& s, const VrnDecodeError& e, const QString& path)
 {
-    qWarning().noquote() << QStringLiteral("[PageSheet] Song-Datei abgelehnt: ") + path + QStringLiteral(": ")
+    qWarning().noquote() << QStringLiteral("[PageSheet] song file refused: ") + path + QStringLiteral(": ")
                                 + e.message();
     return s.songFileProblem(QFileInfo(path).fileName(), e.problem(), e.bar());
 }
 
 QString unreadableSongText(const QvStrings& s, const std::exception& e, const QString& path)
 {
-    qWarning().noquote() << QStringLiteral("[PageSheet] Song-Datei abgelehnt: ") + path + QStringLiteral(": ")
+    qWarning().noquote() << QStringLiteral("[PageSheet] song file refused: ") + path + QStringLiteral(": ")
                                 + whatOf(e);
     return s.songFileProblem(QFileInfo(path).fileName(), VrnProblem::damaged);
 }
@@ -890,7 +890,7 @@ Pending<std::optional<QByteArray>> backupText(BackgroundWork* work, SongPtr song
         try {
             return VrnFile::encodeUtf8(*song, state);
         } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("[Zwischenspeicher] Kodieren fehlgeschlagen: ") + QString::fromUtf8(e.what());
+            qDebug().noquote() << QStringLiteral("[Zwischenspeicher] encoding failed: ") + QString::fromUtf8(e.what());
             return std::nullopt;
         }
     };
@@ -1158,7 +1158,7 @@ void PageSheetState::applyTransposeBy(int delta)
     if (delta == 0 || !transpositionFits(delta))
         return;
     pushUndo();
-    setState([&] { setSong(verschoben(songPtr(), delta)); });
+    setState([&] { setSong(transpositionRun_.step(songPtr(), delta)); });
     setDirtyFlag(true);
     pushSongInfoToBus();
     reclaimSheetFocus();

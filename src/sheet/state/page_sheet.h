@@ -5,6 +5,7 @@
 #include "base/value.h"
 #include "io/file_stamp.h"
 #include "model/song.h"
+#include "model/transpose.h"
 #include "model/vrn_file.h"
 #include "settings/app_settings.h"
 #include "shell/document_dialogs.h"
@@ -606,6 +607,8 @@ private:
     std::function<void(int bar, bool forward)> revealBar_;
 
     DocumentHistory doc_;
+    // The stepper's clicks in a row, so that clicks there and back give the song back as it was.
+    TranspositionRun transpositionRun_;
     SheetSelection sel_;
     Value<SelectionState> selectionNotifier_{SelectionState{}};
     SelectionModel selectionModel_;

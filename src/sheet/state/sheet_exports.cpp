@@ -10,6 +10,7 @@
 #include "io/musicxml_export.h"
 #include "io/musicxml_file.h"
 #include "io/musicxml_import.h"
+#include "model/musicxml_problem.h"
 #include "settings/app_settings_controller.h"
 #include "shell/file_dialog_port.h"
 #include "shell/file_error_text.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr std::chrono::milliseconds kFailedMessage{4000};
 constexpr std::chrono::milliseconds kSavedMessage{3000};
 constexpr std::chrono::milliseconds kImportedMessage{2000};
+constexpr std::chrono::milliseconds kImportLossesMessage{8000};
 
 }  // namespace
 
@@ -164,9 +166,10 @@ void PageSheetState::runMusicXmlImport(const QString& path, const Pending<bool>&
 {
     const QvStrings texts = strings();
     std::optional<Song> imported;
+    MusicXmlLosses losses;
     // No exception leaves the listener: whatever the file does, the document stays and a message says why.
     try {
-        imported = MusicXmlImport::decode(musicXmlTextLesen(path));
+        imported = MusicXmlImport::decode(musicXmlTextLesen(path), &losses);
     } catch (const FileSystemError& e) {
         showRefusal(texts.readError(fileReadErrorDetail(texts, e)));
     } catch (const MusicXmlFormatError& e) {
@@ -191,5 +194,9 @@ void PageSheetState::runMusicXmlImport(const QString& path, const Pending<bool>&
     replaceSong(imported->copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}), std::nullopt,
                 EndingBarlines::asWritten);
     setDirtyFlag(true);
-    showMessageBar(texts.openedPrefix(QFileInfo(path).fileName()), kImportedMessage);
+    // What the song could not keep of the file is said instead, long enough to be read.
+    if (losses.any())
+        showMessageBar(texts.musicXmlImportLosses(losses), kImportLossesMessage);
+    else
+        showMessageBar(texts.openedPrefix(QFileInfo(path).fileName()), kImportedMessage);
 }

@@ -4,6 +4,8 @@
 #include "i18n/qv_strings.h"
 #include "model/bar.h"
 #include "model/edits/bar_form_edits.h"
+#include "model/edits/song_normalize.h"
+#include "model/form_rules.h"
 #include "model/playback_order.h"
 #include "model/song_lines.h"
 #include "model/volta_labels.h"
@@ -487,7 +489,12 @@ std::optional<VoltaPair> SongFormOps::handleVoltaChanged(const VoltaPair& curren
     const std::optional<int> idx = findPair(current);
     if (!idx)
         return std::nullopt;
-    if (!isVoltaValid(proposed, current)) {
+    // A resize changes bar numbers only: every ending keeps its passes.
+    std::vector<VoltaEnding> endings = proposed.endings;
+    for (size_t i = 0; i < endings.size() && i < current.endings.size(); ++i)
+        endings[i].passes = current.endings[i].passes;
+    const VoltaPair installed = normalizeVoltaPairAfterResize(proposed.copyWith(std::move(endings)));
+    if (!isVoltaValid(proposed, current) || !voltaGroupInSong(page_.song(), installed)) {
         if (!placing_.rejectedVolta || !sameVolta(*placing_.rejectedVolta, current))
             page_.setState([&] { placing_.rejectedVolta = current; });
         return std::nullopt;
@@ -495,7 +502,7 @@ std::optional<VoltaPair> SongFormOps::handleVoltaChanged(const VoltaPair& curren
     Song next = page_.song();
     const auto moved = [&](std::optional<int> a, std::optional<int> b) { return a && b && *a != *b; };
     const std::optional<int> a1 = bar_form::firstEndingEndBar(current);
-    const std::optional<int> b1 = bar_form::firstEndingEndBar(proposed);
+    const std::optional<int> b1 = bar_form::firstEndingEndBar(installed);
     if (moved(a1, b1)) {
         const bool repeatEndLeaves = inSong(next, *a1) && isRepeatEndSide(barAtIndex(next, *a1).endBarline);
         const bool repeatEndArrives = inSong(next, *b1) && !isRepeatEndSide(barAtIndex(next, *b1).endBarline);
@@ -510,7 +517,7 @@ std::optional<VoltaPair> SongFormOps::handleVoltaChanged(const VoltaPair& curren
         }
     }
     const std::optional<int> a2 = bar_form::secondEndingEndBar(current);
-    const std::optional<int> b2 = bar_form::secondEndingEndBar(proposed);
+    const std::optional<int> b2 = bar_form::secondEndingEndBar(installed);
     if (moved(a2, b2)) {
         if (inSong(next, *a2) && barAtIndex(next, *a2).endBarline == Barline::doubleBarline)
             setEndBarline(next, *a2, Barline::normal);
@@ -520,11 +527,6 @@ std::optional<VoltaPair> SongFormOps::handleVoltaChanged(const VoltaPair& curren
                 setEndBarline(next, *b2, Barline::doubleBarline);
         }
     }
-    // A resize changes bar numbers only: every ending keeps its passes.
-    std::vector<VoltaEnding> endings = proposed.endings;
-    for (size_t i = 0; i < endings.size() && i < current.endings.size(); ++i)
-        endings[i].passes = current.endings[i].passes;
-    const VoltaPair installed = normalizeVoltaPairAfterResize(proposed.copyWith(std::move(endings)));
     next.voltaPairs[static_cast<size_t>(*idx)] = installed;
     const bool wasSelected = page_.sel().selectedVolta && sameVolta(*page_.sel().selectedVolta, current);
     page_.setState([&] {
@@ -595,11 +597,21 @@ bool SongFormOps::isVoltaValid(const VoltaPair& proposed, const VoltaPair& curre
 VoltaPair SongFormOps::normalizeVoltaPairAfterResize(const VoltaPair& pair) const
 {
     const Song& song = page_.song();
-    if (song.barsPerLine <= 0 || pair.endings.empty())
+    if (pair.endings.empty())
         return pair;
     std::vector<VoltaEnding> endings = pair.endings;
     VoltaEnding& second = endings.size() > 1 ? endings[1] : endings.front();
     bool changed = false;
+    // The first ending dragged on moves the second's first segment onto its continuation: the ending
+    // runs on in one piece, split again below where it crosses its line's end.
+    if (second.hasSecondSegment() && *second.firstBar2 <= second.lastBar) {
+        second.lastBar = std::max(second.lastBar, *second.lastBar2);
+        second.firstBar2.reset();
+        second.lastBar2.reset();
+        changed = true;
+    }
+    if (song.barsPerLine <= 0)
+        return changed ? pair.copyWith(std::move(endings)) : pair;
     if (!second.firstBar2) {
         const int line = lineOfBar(song, second.firstBar);
         const int f = firstBarOfLine(song, line);
@@ -904,6 +916,8 @@ void SongFormOps::placeMarkerAt(int b, MarkerKind kind)
     case MarkerKind::fine: setBar(next, b, flagPatch(kind, !hasMark(bar, kind))); break;
     case MarkerKind::noChord:
         setBar(next, b, {.chordBars = noChordToggled(bar.chordBars, barLengthInBeatsAt(next, b))});
+        // As a chord typed there: the chord sounding into the bar from before ends where N.C. begins.
+        next = song_normalize::chordsEndingAtTheNext(std::move(next), page_.song());
         break;
     case MarkerKind::wdhStart:
         if (b > 0) {

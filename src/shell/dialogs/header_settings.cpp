@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int kNumeratorMax = VrnValueRanges::kMaxTimeSigPart;
-constexpr int kDenominatorMax = 16;
-
 bool minorKeyName(const QString& keyName)
 {
     return keyName.toLower().contains(QStringLiteral("moll"));
@@ -56,20 +53,6 @@ const QStringList& headerPlayStylePresets()
         QStringLiteral("Shuffle"),   QStringLiteral("Swing"),        QStringLiteral("Up Swing"),
     };
     return presets;
-}
-
-int headerPow2Up(int denominator)
-{
-    if (denominator >= kDenominatorMax)
-        return kDenominatorMax;
-    if (denominator <= 0)
-        return 1;
-    return denominator * 2;
-}
-
-int headerPow2Down(int denominator)
-{
-    return denominator > 1 ? denominator / 2 : 1;
 }
 
 HeaderSettingsDialogState::HeaderSettingsDialogState(Song song, std::function<void(const Song&)> onChanged,
@@ -204,14 +187,12 @@ void HeaderSettingsDialogState::setKeyMode(bool minor)
 
 void HeaderSettingsDialogState::stepNumerator(int direction)
 {
-    const int numerator = std::clamp(song_.timeSigNumerator + (direction > 0 ? 1 : -1), 1, kNumeratorMax);
-    setTimeSig({numerator, song_.timeSigDenominator});
+    setTimeSig({steppedTimeSigNumerator(song_.timeSigNumerator, direction), song_.timeSigDenominator});
 }
 
 void HeaderSettingsDialogState::stepDenominator(int direction)
 {
-    const int d = song_.timeSigDenominator;
-    setTimeSig({song_.timeSigNumerator, direction > 0 ? headerPow2Up(d) : headerPow2Down(d)});
+    setTimeSig({song_.timeSigNumerator, steppedTimeSigDenominator(song_.timeSigDenominator, direction)});
 }
 
 void HeaderSettingsDialogState::setTimeSig(TimeSig sig)
@@ -238,9 +219,12 @@ bool HeaderSettingsDialogState::transposeBy(int semitones)
 {
     if (!transposable(song_, semitones))
         return false;
-    const SongPtr moved = verschoben(std::make_shared<const Song>(song_), semitones);
+    const SongPtr current = steppedAt_ == applied_ ? stepped_ : std::make_shared<const Song>(song_);
+    const SongPtr moved = transposeRun_.step(current, semitones);
     isMinor_ = minorKeyName(moved->keyName);
     apply(*moved);
+    stepped_ = moved;
+    steppedAt_ = applied_;
     return true;
 }
 

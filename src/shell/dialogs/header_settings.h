@@ -4,6 +4,7 @@
 #include "model/bar_timing.h"
 #include "model/edits/bar_form_edits.h"
 #include "model/song.h"
+#include "model/transpose.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,10 +37,6 @@ const QStringList& headerPlayStylePresets();
 enum class HeaderTextField { title, composer, playStyle };
 // The longest text the field takes: what the song file keeps of it.
 qsizetype headerTextBound(HeaderTextField field);
-
-// The denominator steps of the time signature: doubling up to 16, halving down to 1.
-int headerPow2Up(int denominator);
-int headerPow2Down(int denominator);
 
 // Asks whether what no longer fits the shorter bars may be cut: true to cut, false to leave the song
 // as it is.
@@ -111,4 +108,9 @@ private:
     int applied_ = 0;
     // Gone with the state: an answer that comes after the dialog closed changes nothing.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // The transposition stepper's clicks in a row, so that clicks there and back give the song back as
+    // it was: the song the last click gave, while no other edit came after it (applied_ as it left it).
+    TranspositionRun transposeRun_;
+    SongPtr stepped_;
+    int steppedAt_ = -1;
 };

@@ -68,7 +68,7 @@ bool MenuLeiste::weiter(int step)
         if (!t->hasEntries() || !t->screenRect())
             continue;
         current->schliessen();
-        t->open();
+        t->openFromKeyboard();
         return true;
     }
     return false;
@@ -80,6 +80,6 @@ bool MenuLeiste::present(MenuBarTrigger* trigger)
         return false;
     if (MenuBarTrigger* current = offen_)
         current->schliessen();
-    trigger->open();
+    trigger->openFromKeyboard();
     return true;
 }

@@ -17,6 +17,9 @@ public:
     virtual bool hasEntries() const = 0;
     // Opens the trigger's menu (nothing when it has no entries or is not laid out).
     virtual void open() = 0;
+    // The same for a key (its letter, an arrow from the neighbouring menu): the menu then marks its
+    // first entry, ready for Enter.
+    virtual void openFromKeyboard() { open(); }
     // Closes the trigger's open popup without a choice; nothing when none is open.
     virtual void schliessen() = 0;
 };

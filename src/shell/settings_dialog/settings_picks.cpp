@@ -62,7 +62,7 @@ Pending<Done> SettingsPicks::chooseStartPreset()
                                         [](const QString& folder) { return folder; });
     } catch (const PresetStoreError& e) {
         // The dialog still opens, where the platform likes.
-        qDebug().noquote() << QStringLiteral("[PresetStore] Presets-Ordner nicht verfügbar: ") + e.message();
+        qDebug().noquote() << QStringLiteral("[PresetStore] presets folder not available: ") + e.message();
     }
     AppSettingsController& settings = settings_;
     return afterChoice(dialogs_.chooseFile({QStringLiteral("Varnel"), {QStringLiteral("vrn"), QStringLiteral("klv")}, start}),
@@ -126,7 +126,7 @@ void SettingsPicks::trySoundFont(const QString& path)
     showsMissing_ = false;
     if (engine_) {
         if (const std::optional<QString> error = engine_->useSoundFont(path)) {
-            qDebug().noquote() << QStringLiteral("[Settings] SoundFont bleibt: ") + *error;
+            qDebug().noquote() << QStringLiteral("[Settings] SoundFont not changed: ") + *error;
             const QvStrings s(settings_.settings().language);
             const QString name = path.isEmpty() ? s.settingsSoundFontNone() : QFileInfo(path).fileName();
             const QString message = s.settingsSoundFontNotLoaded(name);

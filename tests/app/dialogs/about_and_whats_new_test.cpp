@@ -5,6 +5,7 @@
 #include "app/dialogs/dialog_rig.h"
 #include "base/assets.h"
 #include "i18n/qv_strings.h"
+#include "model/app_version.h"
 #include "shell/fake_ports.h"
 #include "support/qstring_printer.h"
 #include "widgets/link_text.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace about_and_whats_new_test {
 
@@ -35,7 +37,7 @@ TEST(AboutDialog, VersionLinksLicencesAndClosing)
     EXPECT_EQ(about->cardRect().width(), 440);
     const QStringList texts = DialogRig::texts(about);
     // Only the label follows the language; the numbers are the running version and build.
-    EXPECT_TRUE(texts.contains(QStringLiteral("Versione 2.0.9 (49)"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Versione ") + app_version::numberAndBuild())) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("© Test")));
     EXPECT_TRUE(texts.contains(QvStrings(AppLanguage::it).aboutFontsBody()));
 
@@ -52,7 +54,7 @@ TEST(AboutDialog, VersionLinksLicencesAndClosing)
     QvOverlayDialog* licences = rig.dialogs().back();
     const QStringList page = DialogRig::texts(licences);
     EXPECT_EQ(page.value(0), QStringLiteral("Varnel Pro"));
-    EXPECT_EQ(page.value(1), QStringLiteral("Versione 2.0.9 (49)"));
+    EXPECT_EQ(page.value(1), QStringLiteral("Versione ") + app_version::numberAndBuild());
     EXPECT_EQ(page.value(2), QStringLiteral("© Test"));
     ASSERT_NE(licences->findChild<QPlainTextEdit*>(), nullptr);
     EXPECT_TRUE(licences->findChild<QPlainTextEdit*>()->toPlainText().startsWith(QStringLiteral("Qt ") +
@@ -228,14 +230,16 @@ TEST(WhatsNewDialog, SectionsUnderTheTitleAndTheEarlierVersionsHeading)
     QvOverlayDialog* d = rig.dialogs().back();
     EXPECT_EQ(d->cardRect().width(), 720);
     const QStringList texts = DialogRig::texts(d);
-    EXPECT_EQ(texts.count(QStringLiteral("What's New in 2.0.9")), 1);
+    EXPECT_EQ(texts.count(QStringLiteral("What's New in ") + app_version::number()), 1);
     EXPECT_EQ(texts.count(QStringLiteral("What's New in 2.0.8")), 1);
-    EXPECT_TRUE(texts.contains(QStringLiteral("Version 2.0.9 (49)")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Version ") + app_version::numberAndBuild()));
     EXPECT_EQ(texts.count(QStringLiteral("•")), 11);
-    // The heading of 2.0.8 comes after the last item of 2.0.9 and before the first of 2.0.8.
+    // The heading of 2.0.8 comes after the last item of the running version and before the first of 2.0.8.
     const QvStrings en(AppLanguage::en);
+    const std::vector<QString> running = en.whatsNewItems(app_version::number());
+    ASSERT_FALSE(running.empty()) << "a new version brings its own what's-new items";
     const qsizetype heading = texts.indexOf(QStringLiteral("What's New in 2.0.8"));
-    EXPECT_LT(texts.indexOf(en.whatsNewItems(QStringLiteral("2.0.9")).back()), heading);
+    EXPECT_LT(texts.indexOf(running.back()), heading);
     EXPECT_GT(texts.indexOf(en.whatsNewItems(QStringLiteral("2.0.8")).front()), heading);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(closed.isComplete());
@@ -279,7 +283,7 @@ TEST(QvAppDialogs, TheWindowsEntriesOpenTheDialogsOverIt)
     dialogs.showWhatsNewDialog();
     ASSERT_EQ(rig.dialogs().size(), 1u);
     EXPECT_EQ(rig.dialogs().back()->objectName(), QStringLiteral("qvWhatsNewDialog"));
-    EXPECT_TRUE(DialogRig::texts(rig.dialogs().back()).contains(QStringLiteral("Was ist neu in 2.0.9")));
+    EXPECT_TRUE(DialogRig::texts(rig.dialogs().back()).contains(QStringLiteral("Was ist neu in ") + app_version::number()));
     rig.dialogs().back()->close();
     dialogs.showAboutDialog();
     EXPECT_EQ(rig.dialogs().back()->objectName(), QStringLiteral("qvAboutDialog"));

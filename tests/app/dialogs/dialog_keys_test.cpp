@@ -86,8 +86,8 @@ TEST(DialogKeys, TabReachesEveryControlThatTakesAClickAndTheRingMarksIt)
     }
 }
 
-// The controls the program draws itself answer Space and Enter as they answer a click, once Tab
-// has taken the keyboard to them.
+// The controls the program draws itself answer Space and Enter, from the main keys and from the
+// number pad, as they answer a click, once Tab has taken the keyboard to them.
 TEST(DialogKeys, SpaceAndEnterPressAControlDrawnByHandAsAClickDoes)
 {
     struct Row {
@@ -97,6 +97,7 @@ TEST(DialogKeys, SpaceAndEnterPressAControlDrawnByHandAsAClickDoes)
         std::function<QString(QWidget* card, Rig&)> shown;  // what the control changes
         const char* afterSpace;
         const char* afterEnter;
+        const char* afterKeypadEnter;
     };
     const auto harmony = [](Rig& r) {
         showHarmonyAnalysisDialog(&r.window, r.analysis(), &r.engine, every_dialog::sungSong());
@@ -106,7 +107,7 @@ TEST(DialogKeys, SpaceAndEnterPressAControlDrawnByHandAsAClickDoes)
         {"time signature: the numerator's up arrow",
          [](Rig& r) { r.sheet().showTimeSigDialog(5, TimeSig{3, 4}); },
          [](QWidget* card) { return card->findChild<TimeSigDialog*>()->numerator()->upArrow(); },
-         [](QWidget* card, Rig&) { return card->findChild<TimeSigDialog*>()->numerator()->text(); }, "4", "5"},
+         [](QWidget* card, Rig&) { return card->findChild<TimeSigDialog*>()->numerator()->text(); }, "4", "5", "6"},
         {"song header: major or minor",
          [](Rig& r) {
              showHeaderSettingsDialog(&r.window, r.strings(), Song{}, [](const Song&) {}, [](const QString&) {}, true,
@@ -117,14 +118,14 @@ TEST(DialogKeys, SpaceAndEnterPressAControlDrawnByHandAsAClickDoes)
              return card->findChild<HeaderSettingsPanel*>()->modeToggle()->isMinor() ? QStringLiteral("minor")
                                                                                       : QStringLiteral("major");
          },
-         "minor", "major"},
+         "minor", "major", "minor"},
         {"harmony analysis: the sevenths switch",
          harmony,
          [](QWidget* card) { return card->findChildren<QWidget*>(QStringLiteral("qvHarmonySwitch")).last(); },
          [](QWidget*, Rig& r) {
              return r.settings.settings().harmonySevenths ? QStringLiteral("sevenths") : QStringLiteral("triads");
          },
-         "sevenths", "triads"},
+         "sevenths", "triads", "sevenths"},
         {"harmony analysis: the explanation of the sevenths switch",
          harmony,
          [](QWidget* card) { return card->findChildren<QWidget*>(QStringLiteral("qvHarmonyExplain")).last(); },
@@ -134,7 +135,7 @@ TEST(DialogKeys, SpaceAndEnterPressAControlDrawnByHandAsAClickDoes)
                      return label->isVisible() ? QStringLiteral("unfolded") : QStringLiteral("folded");
              return QString();
          },
-         "unfolded", "folded"},
+         "unfolded", "folded", "unfolded"},
         {"lyrics: the tab of verse 2",
          [](Rig& r) { showLyricsEditorDialog(&r.window, r.settings, every_dialog::lyricsInput()); },
          [](QWidget* card) { return card->findChildren<LyricsVerseTab*>().value(1); },
@@ -144,7 +145,7 @@ TEST(DialogKeys, SpaceAndEnterPressAControlDrawnByHandAsAClickDoes)
                      return tab->shownText();
              return QString();
          },
-         "Verse 2", "Verse 2"},
+         "Verse 2", "Verse 2", "Verse 2"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -155,13 +156,22 @@ TEST(DialogKeys, SpaceAndEnterPressAControlDrawnByHandAsAClickDoes)
         QWidget* card = rig.dialogs().back()->card();
         QWidget* control = row.control(card);
         ASSERT_NE(control, nullptr);
-        for (const auto& [key, expected] : {std::pair{Qt::Key_Space, row.afterSpace}, std::pair{Qt::Key_Return, row.afterEnter}}) {
+        struct Press {
+            const char* name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char* expected;
+        };
+        const Press presses[] = {{"Space", Qt::Key_Space, Qt::NoModifier, row.afterSpace},
+                                 {"Enter", Qt::Key_Return, Qt::NoModifier, row.afterEnter},
+                                 {"Enter of the number pad", Qt::Key_Enter, Qt::KeypadModifier, row.afterKeypadEnter}};
+        for (const Press& press : presses) {
             for (int i = 0; i < 60 && QApplication::focusWidget() != control; ++i)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             ASSERT_EQ(QApplication::focusWidget(), control) << "Tab does not reach it";
-            QTest::keyClick(control, key);
-            EXPECT_EQ(row.shown(card, rig), QString::fromUtf8(expected)) << (key == Qt::Key_Space ? "Space" : "Enter");
-            ASSERT_FALSE(rig.dialogs().empty()) << "the key closed the dialog";
+            QTest::keyClick(control, press.key, press.modifiers);
+            EXPECT_EQ(row.shown(card, rig), QString::fromUtf8(press.expected)) << press.name;
+            ASSERT_FALSE(rig.dialogs().empty()) << press.name << " closed the dialog";
         }
         for (QvOverlayDialog* d : rig.dialogs())
             d->close();

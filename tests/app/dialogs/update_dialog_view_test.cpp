@@ -1,6 +1,7 @@
 #include "app/dialogs/update_dialog_view.h"
 
 #include "app/dialogs/dialog_rig.h"
+#include "model/app_version.h"
 #include "settings/fake_preferences_store.h"
 #include "support/qstring_printer.h"
 #include "update/fake_update_platform.h"
@@ -216,7 +217,7 @@ TEST(QvUpdateDialog, TextsFollowTheInterfaceLanguage)
     rig.platform->answer(offerBody(49));
     QvUpdateDialog* d = rig.open();
     EXPECT_EQ(d->title()->text(), QStringLiteral("Nach Updates suchen…"));
-    EXPECT_EQ(d->lines()[0]->text(), QStringLiteral("Varnel Pro 2.0.9 (49) ist aktuell."));
+    EXPECT_EQ(d->lines()[0]->text(), QStringLiteral("Varnel Pro %1 ist aktuell.").arg(app_version::numberAndBuild()));
     EXPECT_EQ(rig.buttonLabels(d), QStringList{QStringLiteral("Schließen")});
 }
 

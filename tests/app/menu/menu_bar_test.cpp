@@ -18,6 +18,11 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace menu_bar_test {
 
 using namespace Qt::StringLiterals;
@@ -258,8 +263,8 @@ TEST(QvMenuBar, ArrowRightOnARowWithASubmenuOpensTheSubmenuAndOnlyThenTheNextMen
     rig.key(Qt::Key_T, Qt::AltModifier);
     QvPopupOverlay* menu = rig.popup();
     ASSERT_NE(menu, nullptr);
-    // Down from nothing lands on the second row, "All own notes 1 octave down"; the next is the
-    // instrument part, past the separator.
+    // Opened by its letter, the menu marks its first row; two rows down, past the separator, is the
+    // instrument part.
     rig.key(Qt::Key_Down);
     rig.key(Qt::Key_Down);
     ASSERT_EQ(menu->highlighted(), 3);
@@ -270,7 +275,8 @@ TEST(QvMenuBar, ArrowRightOnARowWithASubmenuOpensTheSubmenuAndOnlyThenTheNextMen
     rig.key(Qt::Key_Right);
     EXPECT_EQ(rig.leiste().offen(), rig.trigger(MenuBarMenu::bar));
 
-    // Enter on a chosen row runs it: Up from nothing is the last row of the Bar menu.
+    // Enter on the marked row runs it: the Bar menu without a selection marks its only enabled row,
+    // the last, and Up wraps round to it.
     rig.key(Qt::Key_Up);
     const int lines = rig.state->aktiv().lineCount.get();
     rig.key(Qt::Key_Return);
@@ -279,6 +285,125 @@ TEST(QvMenuBar, ArrowRightOnARowWithASubmenuOpensTheSubmenuAndOnlyThenTheNextMen
     // The keyboard is not left in the closed menu: a window key works at once.
     rig.key(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(rig.state->tabs().size(), 2u);
+}
+
+namespace {
+
+// The rows the keys can mark, in order: enabled, and neither divider nor section title.
+QStringList markable(const QvPopupOverlay* o)
+{
+    QStringList out;
+    for (const QvMenuRowData& r : o->config().entries)
+        if (r.enabled && !r.isDivider && !r.isHeader)
+            out << r.label;
+    return out;
+}
+
+QString marked(const QvPopupOverlay* o)
+{
+    const std::optional<int> at = o->highlighted();
+    return at ? o->config().entries[std::size_t(*at)].label : u"(nothing)"_s;
+}
+
+// A popup just opened from the keyboard marks its first markable row; Down marks every other one in
+// turn and comes round to the first, and Up from the first marks the last. Leaves the first marked.
+void expectKeysWalkEveryRow(MenuRig& rig, const QvPopupOverlay* o, const std::string& where)
+{
+    const QStringList rows = markable(o);
+    ASSERT_FALSE(rows.isEmpty()) << where;
+    EXPECT_EQ(marked(o), rows.first()) << where << ": opened from the keyboard";
+    QStringList walked;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        rig.key(Qt::Key_Down);
+        walked << marked(o);
+    }
+    EXPECT_EQ(walked, rows.mid(1) + rows.first(1)) << where << ": Down";
+    rig.key(Qt::Key_Up);
+    EXPECT_EQ(marked(o), rows.last()) << where << ": Up from the first";
+    rig.key(Qt::Key_Down);
+}
+
+} // namespace
+
+// Every menu opened by its letter, and every submenu opened from it by the keys, marks its first
+// entry that can be chosen, so that Enter chooses it at once, and Down and Up walk every entry, in
+// every language. The first entries in English are those the menus list first.
+TEST(QvMenuBar, AMenuOpenedFromTheKeyboardMarksItsFirstEntryAndTheArrowsWalkEveryEntry)
+{
+    MenuRig rig;
+    rig.state->recentFiles().add(u"/home/u/Songs/Blue Moon.vrn"_s);
+    rig.state->recentFiles().add(u"/home/u/Songs/Autumn Leaves.vrn"_s);
+    rig.settle();
+    // Opened in English: each menu's and submenu's first entry, the Bar menu's without a selected bar.
+    const QStringList firstInEnglish = {
+        u"File: New"_s,
+        u"File › Recent files…: Autumn Leaves"_s,
+        u"File › Presets: Save current as preset…"_s,
+        u"File › Example Songs: Amazing Grace"_s,
+        u"File › Export: PDF…"_s,
+        u"File › Import: MusicXML / MXL…"_s,
+        u"Transposition: All own notes 1 octave up"_s,
+        u"Transposition › Instrument part: ✓ Concert (C)"_s,
+        u"Transposition › Transpose + save as…: B♭ (trumpet, clarinet, tenor sax)"_s,
+        u"Bar: Insert line at end"_s,
+        u"Tools: Song header…"_s,
+        u"View: Fit Toolbars to Window"_s,
+        u"Help: Open Help"_s,
+    };
+    const AppLanguage languages[] = {AppLanguage::en, AppLanguage::de, AppLanguage::es, AppLanguage::it};
+    for (const AppLanguage language : languages) {
+        rig.settings.setLanguage(language);
+        rig.settle();
+        QStringList first;
+        for (std::size_t m = 0; m < rig.bar()->triggers().size(); ++m) {
+            MenuTrigger* t = rig.bar()->triggers()[m];
+            const std::string where = valueName(language).toStdString() + " " + t->menu().label.toStdString();
+            ASSERT_TRUE(rig.bar()->mnemonics()[m].has_value()) << where;
+            rig.key(Qt::Key(rig.bar()->mnemonics()[m]->key), Qt::AltModifier);
+            QvPopupOverlay* menu = rig.popup();
+            ASSERT_NE(menu, nullptr) << where;
+            first << t->menu().label + u": "_s + marked(menu);
+            expectKeysWalkEveryRow(rig, menu, where);
+            // Each submenu, reached with Down and opened with Right or with Enter as the keys allow.
+            const auto& rows = menu->config().entries;
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                if (!rows[r].hasSubmenu())
+                    continue;
+                const std::string sub = where + " › " + rows[r].label.toStdString();
+                for (int step = 0; step < int(rows.size()) && menu->highlighted() != int(r); ++step)
+                    rig.key(Qt::Key_Down);
+                ASSERT_EQ(menu->highlighted(), int(r)) << sub;
+                rig.key(r % 2 == 0 ? Qt::Key_Right : Qt::Key_Return);
+                QvPopupOverlay* opened = menu->submenu();
+                ASSERT_NE(opened, nullptr) << sub;
+                first << t->menu().label + u" › "_s + rows[r].label + u": "_s + marked(opened);
+                expectKeysWalkEveryRow(rig, opened, sub);
+                rig.key(Qt::Key_Left);
+                ASSERT_EQ(menu->submenu(), nullptr) << sub;
+            }
+            rig.key(Qt::Key_Escape);
+            ASSERT_EQ(rig.popup(), nullptr) << where;
+        }
+        if (language == AppLanguage::en)
+            EXPECT_EQ(first, firstInEnglish);
+        else
+            EXPECT_EQ(first.size(), firstInEnglish.size()) << valueName(language).toStdString();
+    }
+    // Opened by a click, a menu marks nothing until the keys are used; then Down marks the first
+    // entry and Up the last.
+    rig.settings.setLanguage(AppLanguage::en);
+    rig.settle();
+    for (const auto& [key, wanted] : {std::pair{Qt::Key_Down, u"New"_s}, std::pair{Qt::Key_Up, u"Exit"_s}}) {
+        rig.click(rig.trigger(MenuBarMenu::file));
+        ASSERT_NE(rig.popup(), nullptr);
+        EXPECT_EQ(marked(rig.popup()), u"(nothing)"_s);
+        rig.key(key);
+        EXPECT_EQ(marked(rig.popup()), wanted);
+        rig.key(Qt::Key_Escape);
+    }
+    // The walks chose nothing.
+    EXPECT_EQ(rig.state->tabs().size(), 1u);
+    EXPECT_TRUE(rig.dialogs.opened.isEmpty());
 }
 
 TEST(QvMenuBar, AltLettersLeaveTheMenusShutWhileAnotherPopupLiesOverTheWindow)

@@ -261,21 +261,6 @@ TEST_F(FormViewsTest, TheSectionMenuMarksTheCurrentSizeAndLargeIsOneUndoStep)
     EXPECT_EQ(state().songPtr(), before);
 }
 
-TEST_F(FormViewsTest, TheTimeSignatureSteppersHoldTheirRanges)
-{
-    struct Case {
-        int from;
-        int up;
-        int down;
-    };
-    for (const Case& c : {Case{1, 2, 1}, Case{31, 32, 30}, Case{32, 32, 31}})
-        EXPECT_EQ((std::pair{TimeSigDialog::numUp(c.from), TimeSigDialog::numDown(c.from)}), (std::pair{c.up, c.down}))
-            << c.from;
-    for (const Case& c : {Case{0, 1, 1}, Case{1, 2, 1}, Case{4, 8, 2}, Case{8, 16, 4}, Case{16, 16, 8}, Case{32, 16, 16}})
-        EXPECT_EQ((std::pair{TimeSigDialog::denUp(c.from), TimeSigDialog::denDown(c.from)}), (std::pair{c.up, c.down}))
-            << c.from;
-}
-
 TEST_F(FormViewsTest, ShorteningBarsAsksBeforeCuttingAndCancelLeavesTheUndoStackAlone)
 {
     // Bars 0 … 7 each hold a chord on beats 3 to 4, which a 3/4 bar no longer holds.

@@ -79,7 +79,7 @@ TEST(BackupFailureFlow, ABackupThatCannotBeWrittenIsSaidOnceUntilOneIsWrittenAga
     f.typeTempo(QStringLiteral("140"));
     ASSERT_TRUE(f.state->aktiv().songInfoBus.dirty());
     const QString said = QStringLiteral("Error while saving the backup copy of “Untitled”: The file cannot be written: "
-                                        "file or folder not found\n") +
+                                        "a part of the path is not a folder\n") +
                          f.backupFile();
     EXPECT_EQ(f.tick(), said);
     EXPECT_EQ(f.tick(), QString()) << "tried again, and not said again";

@@ -1,13 +1,16 @@
 #include "main_window_rig.h"
 
 #include "app/sheet/sheet_page.h"
+#include "app/toolbar/song_toolbar.h"
 #include "base/text_metrics.h"
+#include "model/arrangement_check.h"
 #include "model/bar.h"
 #include "model/form_rules.h"
 #include "model/vrn_file.h"
 #include "sheet/engrave/display_list.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/barline_painter.h"
+#include "sheet/state/document_history.h"
 #include "support/bundled_fonts.h"
 #include "support/qstring_printer.h"
 #include "support/song_form_builder.h"
@@ -17,6 +20,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -69,6 +73,16 @@ protected:
         clickWindow(lowInBar(bar), Qt::RightButton);
         key(Qt::Key_Escape);
     }
+    // The repeat key, once for the sign the tool offers, and a click on the bar.
+    void repeatTool(int bar)
+    {
+        key(Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
+        clickWindow(lowInBar(bar));
+        // A repeat's end opens its pass count; Escape leaves it at two.
+        if (popup())
+            key(Qt::Key_Escape);
+    }
+    size_t undoSteps() { return sheet().state().history().undoStack().size(); }
     // A song written to a file and opened in the window.
     void open(const Song& written)
     {
@@ -177,18 +191,7 @@ void PrintTo(RepeatDelete way, std::ostream* os)
                                            : "a second ending");
 }
 
-class RepeatPartners : public BarFormFlow<RepeatDelete> {
-protected:
-    // The repeat key, once for the sign the tool offers, and a click on the bar.
-    void repeatTool(int bar)
-    {
-        key(Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
-        clickWindow(lowInBar(bar));
-        // A repeat's end opens its pass count; Escape leaves it at two.
-        if (popup())
-            key(Qt::Key_Escape);
-    }
-};
+class RepeatPartners : public BarFormFlow<RepeatDelete> {};
 
 TEST_P(RepeatPartners, NoDeleteLeavesARepeatSignWithoutItsPartner)
 {
@@ -233,6 +236,108 @@ INSTANTIATE_TEST_SUITE_P(Ways, RepeatPartners,
                              case RepeatDelete::secondEnding: return std::string("SecondEnding");
                              }
                              return std::string("?");
+                         });
+
+// ---------------------------------------------------------------- a hidden bar and the signs of the form
+
+enum class HideFrom { barsOwnMenu, menuBar };
+struct HideCase {
+    const char* name;
+    bool firstEnding = false;  // else a repeat placed with the repeat tool
+    HideFrom from = HideFrom::barsOwnMenu;
+};
+void PrintTo(const HideCase& c, std::ostream* os) { *os << c.name; }
+
+class HidingASign : public BarFormFlow<HideCase> {};
+
+// A bar that carries a repeat end is not hidden, whether the repeat tool put it there or the bar was
+// added inside a first ending and took its repeat end: the sheet, on screen and on paper, goes on
+// drawing the sign playback follows, and the arrangement check has nothing to report.
+TEST_P(HidingASign, TheBarStaysShownWithItsSign)
+{
+    const HideCase& c = GetParam();
+    const int bar = 3;
+    QString placed;
+    if (c.firstEnding) {
+        using namespace song_form_test;
+        open(formSong("|: . :| || . . . |]", {pairOf({ending(2, 2, {1}), ending(3, 3, {2})})}));
+        clickWindow(lowInBar(2), Qt::RightButton);
+        chooseRow(QStringLiteral("Insert empty after"));
+        placed = QStringLiteral("0 |: | 3 repeatEnd×2 | 4 doubleBarline | 8 finalDouble | group 2-3 [1], 4-4 [2]");
+    } else {
+        repeatTool(1);
+        repeatTool(3);
+        placed = QStringLiteral("0 repeatStart | 3 repeatEnd×2 | 11 finalDouble");
+    }
+    ASSERT_EQ(form(), placed);
+    const size_t steps = undoSteps();
+
+    if (c.from == HideFrom::barsOwnMenu) {
+        clickWindow(lowInBar(bar), Qt::RightButton);
+        chooseRow(QStringLiteral("Hide bar"));
+    } else {
+        clickWindow(lowInBar(bar), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(selectedBars(), std::set<int>{bar});
+        openMenu(MenuBarMenu::bar);
+        chooseRow(QStringLiteral("Hide/show bar"));
+    }
+    EXPECT_FALSE(song().bars[size_t(bar)]->hidden);
+    EXPECT_EQ(form(), placed);
+    EXPECT_EQ(undoSteps(), steps) << "refused, no undo step";
+    EXPECT_EQ(drawnEnd(bar), "repeatEnd repeatEnd");
+    EXPECT_EQ(flaws(), "");
+    EXPECT_TRUE(checkArrangement(song()).issues.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HidingASign,
+                         ::testing::Values(HideCase{"RepeatEndFromTheBarsMenu"},
+                                           HideCase{"RepeatEndFromTheBarMenu", false, HideFrom::menuBar},
+                                           HideCase{"FirstEndingsNewLastBarFromTheBarsMenu", true}),
+                         [](const ::testing::TestParamInfo<HideCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- a double barline before the last bar
+
+enum class DeleteWay { menuBar, barsOwnMenu };
+void PrintTo(DeleteWay way, std::ostream* os)
+{
+    *os << (way == DeleteWay::menuBar ? "the Bar menu" : "the bar's menu");
+}
+
+class DoubleBarlineBeforeTheEnd : public BarFormFlow<DeleteWay> {};
+
+// The last bar of a new song deleted after a double barline was put on the bar before it: the song
+// still ends with its final barline, drawn alike on screen and on paper.
+TEST_P(DoubleBarlineBeforeTheEnd, DeletingTheLastBarKeepsTheFinalBarline)
+{
+    ASSERT_EQ(song().bars.size(), 12u) << "a new song";
+    StBtn* barlines = view->songToolbar()->button(StTool::strich);
+    ASSERT_NE(barlines, nullptr);
+    QTest::mouseClick(barlines, Qt::LeftButton, {}, barlines->rect().center());
+    settle();
+    chooseRow(QStringLiteral("Double barline"));
+    clickWindow(lowInBar(10));
+    ASSERT_EQ(form(), QStringLiteral("10 doubleBarline | 11 finalDouble"));
+
+    if (GetParam() == DeleteWay::menuBar) {
+        clickWindow(lowInBar(11), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(selectedBars(), std::set<int>{11});
+        openMenu(MenuBarMenu::bar);
+    } else {
+        clickWindow(lowInBar(11), Qt::RightButton);
+    }
+    chooseRow(QStringLiteral("Delete bar"));
+    ASSERT_EQ(song().bars.size(), 11u);
+    EXPECT_EQ(form(), QStringLiteral("10 finalDouble"));
+    EXPECT_EQ(flaws(), "");
+    EXPECT_EQ(drawnEnd(10), "finalDouble finalDouble");
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form(), QStringLiteral("10 doubleBarline | 11 finalDouble"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DoubleBarlineBeforeTheEnd, ::testing::Values(DeleteWay::menuBar, DeleteWay::barsOwnMenu),
+                         [](const ::testing::TestParamInfo<DeleteWay>& info) {
+                             return std::string(info.param == DeleteWay::menuBar ? "MenuBar" : "BarsOwnMenu");
                          });
 
 // ---------------------------------------------------------------- a rest that ends a repeat

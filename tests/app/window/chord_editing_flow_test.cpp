@@ -248,6 +248,61 @@ TEST_F(ChordEditingFlow, ChordsTypedWithTabAcrossALineEachReopenAsThemselves)
     }
 }
 
+// Tab past the last bar goes nowhere: the chord just typed there stays the selected chord, as Right
+// on the last chord leaves it, so the letters typed next go to that chord and run none of the sheet's
+// own keys (D the D.C. palette, M the chord-notes look). Enter from the number pad opens the selected
+// chord as Enter does.
+TEST_F(ChordEditingFlow, TabPastTheLastBarKeepsTheTypedChordSelected)
+{
+    SKIP_WITHOUT_BUNDLED_FONTS();
+    const int bars = int(song().bars.size());
+    const int last = bars - 1;
+    const auto lastBar = [&] {
+        QStringList out;
+        for (const ChordBar& c : song().bars[size_t(last)]->chordBars)
+            out << c.chord;
+        return out.join(u' ');
+    };
+    const auto selected = [&] {
+        QStringList out;
+        for (const ChordRef& c : page().state().selection().selectedChords.items())
+            out << QStringLiteral("%1:%2").arg(c.bar).arg(c.chord);
+        return out.join(u' ');
+    };
+    const QString lastChord = QStringLiteral("%1:0").arg(last);
+
+    clickEmptyRow(last);
+    ASSERT_TRUE(editing());
+    type(QStringLiteral("F7\t"));
+    EXPECT_EQ(lastBar(), QStringLiteral("F7"));
+    EXPECT_EQ(selected(), lastChord) << "Tab past the last bar keeps the chord selected";
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(int(song().bars.size()), bars);
+
+    type(QStringLiteral("Dm7"));
+    EXPECT_EQ(popup(), nullptr) << "D opened a palette";
+    EXPECT_FALSE(state->aktiv().chordNotesMode.get()) << "M switched the chord-notes look on";
+    EXPECT_EQ(lastBar(), QStringLiteral("F7")) << "nothing is stored before Enter";
+    ASSERT_TRUE(editing());
+    EXPECT_EQ(editor()->text(), QStringLiteral("Dm7"));
+    type(QStringLiteral("\n"));
+    EXPECT_EQ(lastBar(), QStringLiteral("Dm7"));
+    EXPECT_EQ(selected(), lastChord);
+
+    key(Qt::Key_Right);
+    EXPECT_EQ(selected(), lastChord) << "Right on the last chord keeps it";
+    key(Qt::Key_Tab);
+    EXPECT_EQ(selected(), lastChord) << "so does Tab on it";
+    EXPECT_EQ(lastBar(), QStringLiteral("Dm7"));
+
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(editing()) << "Enter from the number pad opens the selected chord";
+    EXPECT_EQ(editor()->text(), QStringLiteral("Dm7"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(lastBar(), QStringLiteral("Dm7"));
+    EXPECT_FALSE(state->aktiv().chordNotesMode.get());
+}
+
 // German note names change how a chord is typed, not how the sheet names it: B natural typed as H
 // shows as B, as it does under international names.
 TEST_F(ChordEditingFlow, UnderGermanNamesTheChordRowShowsTheStoredNames)

@@ -222,7 +222,8 @@ protected:
 }  // namespace
 
 // Hidden, the head of a multi-bar rest would take the rest off the sheet while its other bars still
-// play: the bar menu's Hide bar is refused with the reason, as for a bar with chords or notes.
+// play: the bar menu's hide entry, which counts the rest's bars, is refused with the reason, as for a
+// bar with chords or notes.
 TEST_F(HiddenMultiRestFlow, AMultiBarRestStaysShown)
 {
     open(R"({"formatVersion":1,"song":{"title":"Rest","barsPerLine":4,"bars":[)"
@@ -235,7 +236,7 @@ TEST_F(HiddenMultiRestFlow, AMultiBarRestStaysShown)
     const size_t steps = undoSteps();
 
     rightClickBar(2);
-    EXPECT_EQ(chooseRowAndRead(QStringLiteral("Hide bar")),
+    EXPECT_EQ(chooseRowAndRead(QStringLiteral("Hide 3 bars")),
               QStringLiteral("Only empty bars can be hidden (bars with content stay visible)."));
     EXPECT_EQ(bars(), asOpened);
     EXPECT_EQ(undoSteps(), steps);

@@ -16,22 +16,26 @@
 
 // Lead sheets as other notation programs write them, imported with File ▸ Import ▸ MusicXML through
 // the real window: a tune that starts with a pickup, a tempo given as a metronome mark in another
-// beat than the quarter, and a compound time signature. The song is checked for what a musician
-// reads beside the source (the first and the last bar, the time signature and the tempo), and a
-// pickup song's MIDI export for when its first note sounds.
+// beat than the quarter, and a compound time signature; and of each kind of music a lead sheet has no
+// place for, a tune that holds it. The song is checked for what a musician reads beside the source
+// (the first and the last bar, the time signature and the tempo), a pickup song's MIDI export for when
+// its first note sounds, and the message bar for what the import could not keep.
 namespace lead_sheet_import_flow_test {
 
 namespace {
 
 struct Flow : MainWindowRig {
-    Flow() : MainWindowRig(AppLanguage::en, nullptr, nullptr, true) {}
+    explicit Flow(AppLanguage language = AppLanguage::en)
+        : MainWindowRig(language, nullptr, nullptr, true), texts(language)
+    {
+    }
 
     const Song& song() { return static_cast<SheetPage*>(activePage())->state().song(); }
     QString message() { return view->messageBar()->isVisible() ? view->messageBar()->text() : QString(); }
 
     void importFile(const QString& path)
     {
-        chooseInMenuBar(MenuBarMenu::file, en.fileImport(), en.fileImportMusicXml());
+        chooseInMenuBar(MenuBarMenu::file, texts.fileImport(), texts.fileImportMusicXml());
         files.openAnswer.complete(path);
         settle();
     }
@@ -48,6 +52,7 @@ struct Flow : MainWindowRig {
         return bytes;
     }
 
+    QvStrings texts;
     QvStrings en{AppLanguage::en};
 };
 
@@ -135,6 +140,64 @@ TEST(LeadSheetImportFlow, APickupTheBeatOfAMetronomeMarkAndACompoundSignatureCom
             EXPECT_EQ(midi_file::firstStrikeOn(heard, 0), *c.firstChordTick) << "the chords";
         }
     }
+}
+
+// Each kind of music the song has no place for, in a tune of its own: the song is read as near to
+// the file as it holds, and the message bar says what it could not keep and how much of it; a tune
+// that loses nothing, the opening pickup and a short last bar included, says it was opened.
+TEST(LeadSheetImportFlow, WhatTheSongCannotKeepIsSaid)
+{
+    struct Case {
+        const char* file;
+        QString song;
+        QString message;
+    };
+    const Case cases[] = {
+        // 96 from the start; the 132 of bar 2 and the 72 of bar 4 change it, the 132 of bar 3 does not.
+        {"tempo_changes", QStringLiteral("Tempo Changes 4/4 at 96, 4 bars | 0-4:72 | last: 0-4:72"),
+         QStringLiteral("Imported: 2 tempo changes could not be kept")},
+        // The only mark, in bar 3, is a change from the 120 the bars before it play at.
+        {"tempo_late", QStringLiteral("Tempo Late 4/4 at 120, 3 bars | 0-4:67 | last: 0-4:71"),
+         QStringLiteral("Imported: 1 tempo change could not be kept")},
+        // Of eight thirty-seconds on the first beat, C, E, G and B keep a sixteenth each.
+        {"thirty_seconds",
+         QStringLiteral("Thirty Seconds 4/4 at 120, 1 bars | 0-0.25:60 0.25-0.25:64 0.5-0.25:67 0.75-0.25:71 1-3:72"),
+         QStringLiteral("Imported: 4 notes shorter than a sixteenth could not be kept")},
+        {"grace_notes", QStringLiteral("Grace Notes 4/4 at 120, 1 bars | 0-1:72 1-1:76 2-2:79"),
+         QStringLiteral("Imported: 2 grace notes could not be kept")},
+        // E a quarter tone flat on E, C three quarters sharp on C sharp; an F sharp written 1.0 is a sharp.
+        {"quarter_tones", QStringLiteral("Quarter Tones 4/4 at 120, 1 bars | 0-1:64 1-1:61 2-2:66"),
+         QStringLiteral("Imported: 2 quarter-tone alterations could not be kept")},
+        // The later of the two names at one place; the next bar's chords where the file puts them.
+        {"chords_at_one_place",
+         QStringLiteral("Chords at One Place 4/4 at 120, 2 bars | 0-4:76 G7@0+4 | last: 0-2:77 2-2:74 F@0+2 G@2+2"),
+         QStringLiteral("Imported: 1 chord symbol without a place of its own could not be kept")},
+        // Both halves of the bar split at the repeat sign become whole bars.
+        {"incomplete_bar", QStringLiteral("Incomplete Bar 4/4 at 120, 4 bars | 0-4:72 | last: 0-4:77"),
+         QStringLiteral("Imported: 2 incomplete bars could not be kept")},
+        {"notes_past_bar_end", QStringLiteral("Past the End 3/4 at 120, 2 bars | 0-1:72 1-1:74 2-1:76 | last: 0-3:79"),
+         QStringLiteral("Imported: 1 note past the end of its bar could not be kept")},
+        {"several_losses",
+         QStringLiteral("Several Losses 4/4 at 96, 2 bars | 0-0.25:72 0.25-0.25:76 0.5-0.5:79 1-3:76 C@0+4 | "
+                        "last: 0-2:69 2-2:71 Dm7@0+2 G7@2+2"),
+         QStringLiteral("Imported: 1 tempo change, 2 notes shorter than a sixteenth, 1 grace note and 1 chord symbol "
+                        "without a place of its own could not be kept")},
+        // Nothing to say: the two seconds of "Opened:" have passed while the import settled.
+        {"pickup_one_quarter", QStringLiteral("Pickup in Three 3/4 at 120, 3 bars | 2-1:62 | last: 0-2:69 D7@0+3"), {}},
+    };
+    Flow f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        f.importFile(fixture(c.file));
+        EXPECT_EQ(songInWords(f.song()), c.song);
+        EXPECT_EQ(f.message(), c.message);
+    }
+
+    Flow german(AppLanguage::de);
+    german.importFile(fixture("several_losses"));
+    EXPECT_EQ(german.message(), QStringLiteral("Importiert: 1 Tempowechsel, 2 Noten kürzer als ein Sechzehntel, "
+                                               "1 Vorschlagsnote und 1 Akkordsymbol ohne eigenen Platz konnten nicht "
+                                               "übernommen werden"));
 }
 
 }  // namespace lead_sheet_import_flow_test

@@ -8,6 +8,7 @@
 #include "app/toolbar/top_toolbar.h"
 #include "app/window/dokument_tab_leiste.h"
 #include "app/window/status_bar.h"
+#include "model/app_version.h"
 #include "widgets/popup_overlay.h"
 
 #include <QCloseEvent>
@@ -28,7 +29,7 @@ TEST(QvMainWindowView, OpensWithOneTabTheSheetFocusedAndTheVersionInTheStatusBar
     ASSERT_EQ(rig.state->tabs().size(), 1u);
     EXPECT_EQ(rig.view->tabBar()->knopfCount(), 1);
     EXPECT_EQ(rig.view->tabBar()->knopf(0)->label(), QStringLiteral("Untitled"));
-    EXPECT_EQ(rig.view->statusBar()->item().text, QStringLiteral("Varnel Pro 2.0.9"));
+    EXPECT_EQ(rig.view->statusBar()->item().text, app_version::productAndVersion());
     EXPECT_EQ(rig.view->statusBar()->height(), 20);
     EXPECT_EQ(rig.view->statusBar()->geometry().bottom(), 899);
     EXPECT_EQ(rig.view->menuBar()->height(), 24);

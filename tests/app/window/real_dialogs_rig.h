@@ -54,9 +54,11 @@ protected:
         appDialogs.setWindow(&window);
         documents.dialogs = &appDialogs;
         documents.questions = &realQuestions;
+        dialogs.shortcutsShownBy = &appDialogs;
     }
     ~RealDialogsWindow() override
     {
+        dialogs.shortcutsShownBy = nullptr;
         documents.dialogs = &dialogs;
         documents.questions = &questions;
     }

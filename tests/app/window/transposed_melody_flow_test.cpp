@@ -194,6 +194,56 @@ TEST_F(TransposedMelodyFlow, TheStepperMovesEverySignWithItsNote)
     EXPECT_EQ(written(7), "Eb5 G4 Ab4 Bb4");
 }
 
+// The stepper up, up, down and down, a click at a time: B major cannot write the forced F sharp and
+// C sharp of bar 3 without a double sharp and gives them up, C major writes them as G sharp and
+// D sharp, and back in B flat major the song is the song as opened. Each click is one undo step.
+TEST_F(TransposedMelodyFlow, TheStepperThereAndBackGivesTheSongBack)
+{
+    ASSERT_NO_FATAL_FAILURE(openSong());
+    std::vector<std::string> states{song_dump::dump(song())};
+    const struct {
+        int click;
+        const char* signature;
+        const char* bar3;
+    } clicks[] = {
+        {1, "5#0b", "G5 D5 D#5 A#4"},
+        {1, "0#0b", "G#5 D#5 E5 B4"},
+        {-1, "5#0b", "G5 D5 D#5 A#4"},
+        {-1, "0#2b", "F#5 C#5 D5 A4"},
+    };
+    for (const auto& c : clicks) {
+        ASSERT_NO_FATAL_FAILURE(stepTransposition(c.click));
+        SCOPED_TRACE("after " + std::to_string(states.size()) + " clicks");
+        EXPECT_EQ(signature(), c.signature);
+        EXPECT_EQ(written(3), c.bar3);
+        EXPECT_EQ(misread(), "");
+        states.push_back(song_dump::dump(song()));
+    }
+    EXPECT_EQ(states.back(), states.front()) << "there and back";
+    EXPECT_EQ(written(7), "Db5 F4 Gb4 Ab4");
+
+    for (size_t undone = 1; undone < states.size(); ++undone) {
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(song_dump::dump(song()), states[states.size() - 1 - undone]) << undone << " undone";
+    }
+}
+
+// Hava Nagila three clicks up and three down: the raised seventh F sharp over Cm in bar 4 comes
+// back as F sharp, not G flat.
+TEST_F(TransposedMelodyFlow, HavaNagilaThreeClicksUpAndDown)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(MenuBarMenu::file, s.fileExampleSongs(), QStringLiteral("Hava Nagila")));
+    ASSERT_EQ(song().title, QStringLiteral("Hava Nagila"));
+    const std::string opened = song_dump::dump(song());
+
+    ASSERT_NO_FATAL_FAILURE(stepTransposition(3));
+    EXPECT_EQ(signature(), "0#5b");
+    EXPECT_EQ(misread(), "") << "B flat minor";
+    ASSERT_NO_FATAL_FAILURE(stepTransposition(-3));
+    EXPECT_EQ(song_dump::dump(song()), opened);
+    EXPECT_EQ(written(4), "G4 F#4 Eb4 D4");
+}
+
 // The E flat part (G major), back to concert, then the A part (D flat major). In the E flat part the
 // Db7 of bar 7 reads A#7, and its third is D, not C double sharp. Back in concert the song is the
 // song as opened.

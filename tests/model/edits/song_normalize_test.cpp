@@ -1,6 +1,7 @@
 #include "model/edits/song_normalize.h"
 
 #include "model/song_lines.h"
+#include "model/volta.h"
 #include "support/chord_songs.h"
 #include "support/qstring_printer.h"
 
@@ -340,6 +341,80 @@ TEST(SongNormalize, AHiddenBarGivenContentShowsItself)
     ASSERT_TRUE(shown.has_value());
     EXPECT_FALSE(shown->bars[2]->hidden);
     EXPECT_FALSE(song_normalize::withFilledHiddenBarsShown(before, before).has_value());
+}
+
+// A hidden bar carries no sign playback follows: one that an edit gives a repeat sign, the start of
+// a repeat (on the bar before it), the end of an ending or a jump shows itself again, with the sign; a
+// double barline inside the song leaves it hidden.
+TEST(SongNormalize, AHiddenBarGivenASignShowsItself)
+{
+    const BarPtr hidden = std::make_shared<const Bar>(Bar{.hidden = true});
+    const auto withBarline = [](Song& s, size_t bar, Barline b) {
+        s.bars.set(bar, s.bars[bar]->copyShared({.endBarline = b}));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Song&)> edit;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"a repeat end", [&](Song& s) { withBarline(s, 1, Barline::repeatEnd); }, true},
+        {"a repeat start on the bar before", [&](Song& s) { withBarline(s, 0, Barline::repeatStart); }, true},
+        {"an ending that ends on it",
+         [](Song& s) { s.voltaPairs = {VoltaPair(std::vector{VoltaEnding{0, 1, std::nullopt, std::nullopt, {}}})}; },
+         true},
+        {"a jump", [](Song& s) { s.bars.set(1, s.bars[1]->copyShared({.jumpInstruction = JumpInstruction::dc})); }, true},
+        {"a double barline", [&](Song& s) { withBarline(s, 1, Barline::doubleBarline); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song before;
+        before.bars = {barOf({chord(0, 4, "C")}), hidden, barOf({}), barOf({})};
+        Song after = before;
+        c.edit(after);
+        const std::optional<Song> shown = song_normalize::withFilledHiddenBarsShown(after, before);
+        ASSERT_EQ(shown.has_value(), c.shows);
+        if (!shown)
+            continue;
+        EXPECT_FALSE(shown->bars[1]->hidden);
+        EXPECT_EQ(shown->bars[1]->endBarline, after.bars[1]->endBarline) << "the sign stays";
+        EXPECT_EQ(shown->voltaPairs, after.voltaPairs);
+    }
+}
+
+// A multi-bar rest's slot draws the signs of its first bar's start and its last bar's end only: a rest
+// one of whose other bars is given a sign (a repeat end, a segno, a volta ending) turns back into
+// plain bars, which draw it; one given a sign its slot draws stays.
+TEST(SongNormalize, ARestGivenASignItsSlotDoesNotDrawTurnsBackIntoBars)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Song&)> edit;
+        bool turnsBack;
+    };
+    const auto withBar = [](Song& s, size_t bar, Bar::Patch patch) { s.bars.set(bar, s.bars[bar]->copyShared(patch)); };
+    const Case cases[] = {
+        {"a repeat end on its first bar", [&](Song& s) { withBar(s, 1, {.endBarline = Barline::repeatEnd}); }, true},
+        {"a segno on its second bar", [&](Song& s) { withBar(s, 2, {.segnoMarker = true}); }, true},
+        {"a volta ending over its last bar",
+         [](Song& s) { s.voltaPairs = {VoltaPair(std::vector{VoltaEnding{3, 4, std::nullopt, std::nullopt, {}}})}; },
+         true},
+        {"a repeat end on its last bar", [&](Song& s) { withBar(s, 3, {.endBarline = Barline::repeatEnd}); }, false},
+        {"a repeat start before its first bar", [&](Song& s) { withBar(s, 0, {.endBarline = Barline::repeatStart}); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song before;
+        before.bars = {barOf({chord(0, 4, "C")}), std::make_shared<const Bar>(Bar{.multiRestCount = 3}), barOf({}),
+                       barOf({}), barOf({chord(0, 4, "G")})};
+        Song after = before;
+        c.edit(after);
+        const std::optional<Song> plain = song_normalize::withFilledRestsDissolved(after, before);
+        ASSERT_EQ(plain.has_value(), c.turnsBack);
+        if (plain)
+            EXPECT_EQ(plain->bars[1]->multiRestCount, std::nullopt);
+    }
 }
 
 }  // namespace

@@ -93,11 +93,12 @@ TEST(NoteGlyph, AccidentalsThatWouldTouchStandInFurtherColumns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(accidentalColumns(c.signs), c.columns);
+        EXPECT_EQ(accidentalColumns(c.signs, NoteStyle::bravura), c.columns);
     }
 
-    // D7(b9)'s chord notes as drawn: D, E♭ (a second above, moved aside), F♯, A, C; each sign's right
-    // edge 2 px left of the heads' left edge (7 − 6 − 2 = −1), the E♭'s one column further left.
+    // D7(b9)'s chord notes as whole notes: D, E♭ (a second above, moved aside), F♯, A, C; each sign's
+    // right edge 2 px left of the whole heads' left edge (7 − 8 − 2 = −3), the E♭'s one column further
+    // left (a Bravura sharp, 6 px, and 1.5 px of air).
     const std::vector<int> offsets{1, 2, 4, 6};
     const std::vector<AccidentalGlyph> signs{flat, sharp, std::nullopt, std::nullopt};
     const std::vector<bool> displaced{true, false, false, false};
@@ -112,13 +113,14 @@ TEST(NoteGlyph, AccidentalsThatWouldTouchStandInFurtherColumns)
         return QPointF(1e9, 1e9);
     };
     DisplayList out = draw(chordGlyph);
-    EXPECT_EQ(signAt(out, smufl::kSharp), QPointF(-1.0, 50 - 2 * 4.5));
-    EXPECT_EQ(signAt(out, smufl::kFlat), QPointF(-1.0 - 7.5, 50 - 4.5));
-    // Stem down, the E♭'s head moves to the left of the others: the signs keep left of it too.
+    EXPECT_EQ(signAt(out, smufl::kSharp), QPointF(-3.0, 50 - 2 * 4.5));
+    EXPECT_EQ(signAt(out, smufl::kFlat), QPointF(-3.0 - 7.5, 50 - 4.5));
+    // Stem down, the E♭'s head moves to the left of the others, by a whole note's head width (16 px):
+    // the signs keep left of it too.
     chordGlyph.stemDown = true;
     out = draw(chordGlyph);
-    EXPECT_EQ(signAt(out, smufl::kSharp), QPointF(-1.0 - 12.0, 50 - 2 * 4.5));
-    EXPECT_EQ(signAt(out, smufl::kFlat), QPointF(-1.0 - 12.0 - 7.5, 50 - 4.5));
+    EXPECT_EQ(signAt(out, smufl::kSharp), QPointF(-3.0 - 16.0, 50 - 2 * 4.5));
+    EXPECT_EQ(signAt(out, smufl::kFlat), QPointF(-3.0 - 16.0 - 7.5, 50 - 4.5));
 }
 
 TEST(NoteGlyph, StemsFlagsAndDots)
@@ -161,6 +163,21 @@ TEST(NoteGlyph, StemsFlagsAndDots)
     ASSERT_EQ(glyphs.size(), 3u);
     EXPECT_EQ(glyphs[1].code, 0xE242);
     EXPECT_EQ(glyphs[2].code, 0xE1E7);
+    // The dotted whole of a full 6/4 bar: a whole head without a stem, and its dot 4.5 right of the
+    // whole head's wider ink (8 px). The whole rest of a 12/8 bar has no dot.
+    out = draw(noteOf(6));
+    EXPECT_TRUE(shapes<RectItem>(out).empty());
+    glyphs = shapes<GlyphItem>(out);
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_EQ(glyphs[0].code, 0xE0A2);
+    EXPECT_EQ(glyphs[1].code, 0xE1E7);
+    EXPECT_EQ(glyphs[1].at, QPointF(7 + 8 + 4.5, 50));
+    NoteGlyph wholeBarRest = noteOf(6);
+    wholeBarRest.isRest = true;
+    glyphs = shapes<GlyphItem>(draw(wholeBarRest));
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(glyphs[0].code, 0xE4E3);
+    EXPECT_EQ(glyphs[0].code2, 0);
 }
 
 TEST(NoteGlyph, StemLengthBounds)

@@ -91,8 +91,9 @@ TEST(NoteRoom, ARestBecomesNoMoreGlyphsThanCountedForIt)
 // a short note's flag 7.6 px right of the stem's middle (20.1 px into the glyph), which may meet the
 // next note's head; a ledger line 7 px either side of the centre; a dot's ink 12.75 px right of it; a
 // whole note's head 8 px either side; a head moved aside 12 px; a sign's right edge 2 px left of the
-// head, 5.8 px wide, a further column 7.5 px on; 2 px of air; the first note moved 18 px (a wide
-// barline) and its signs' further reach clear of the barline; a final barline's lines 2.5 px further
+// head, 5.8 px wide, a further column 7.3 px on (the sharp and 1.5 px of air); 2 px of air; the first
+// note moved 18 px (a wide barline) and its signs' further reach clear of the barline (and of a whole
+// note's head moved aside, 16 px); a final barline's lines 2.5 px further
 // into the bar than its inset. In print (scale 1.5) a head reaches 7.5 px, a stem 7.9 px, a flag
 // 25.4 px into the glyph, a ledger line 10.5 px and a whole note's head 10 px, a sign is 8.7 px wide
 // 3 px left of its head, the dot's ink ends 17.625 px right of the centre, the air is 3 px and the
@@ -110,13 +111,14 @@ TEST(NoteRoom, TheBoundOfNotesOfAKind)
         {"one note", {.columns = 1}, 1.0, 51.4},
         // The first as above, 38.1 + 6.8 + 2, and the last after it: 20.1 + 2 + 2.5.
         {"two notes", {.columns = 2}, 1.0, 8.8 + 46.9 + 24.6},
-        // A whole note's head reaches 15 px, less than a flag.
-        {"a whole note may stand", {.columns = 2, .whole = true}, 1.0, 8.8 + 46.9 + 24.6},
-        // Two notes a second apart: heads aside reach 25 px right, beyond a flag or a ledger line,
-        // two signs in two columns 26.3 px left (2 + 12 + 7.5 + 5.8 left of the head's edge); the
-        // first moved 18 + 19.5. A dot (19.75) stays inside the heads aside.
+        // A whole note's head reaches 15 px, less than a flag, and its wider head keeps its sign 2 px
+        // further left: 8.8 px left of the glyph.
+        {"a whole note may stand", {.columns = 2, .whole = true}, 1.0, 10.8 + (38.1 + 8.8 + 2) + 24.6},
+        // Two notes a second apart: heads aside reach 25 px right, and the dot stands right of them
+        // (7 + 6 + 4.5 + 12 + 2.25 = 31.75), beyond a flag or a ledger line; two signs in two columns
+        // 26.1 px left (2 + 12 + 7.3 + 5.8 left of the head's edge); the first moved 18 + 7.3 + 16.
         {"chords of two with a dot", {.columns = 3, .chord = 2, .dotted = true}, 1.0,
-         28.3 + (62.5 + 26.3 + 2) + (25 + 26.3 + 2) + 25 + 2 + 2.5},
+         28.1 + (73.05 + 26.1 + 2) + (31.75 + 26.1 + 2) + 31.75 + 2 + 2.5},
         // In print: a flag 25.4 px right, a sign 12.2 px left; the first moved 43.4.
         {"two notes in print", {.columns = 2}, 1.5, 15.2 + (43.4 + 12.2 + 3) + 25.4 + 3 + 3.75},
         {"no notes", {.columns = 0}, 1.0, 0.0},

@@ -329,6 +329,56 @@ TEST(NoteRowLayout, AChordHeldIntoTheBarIsWrittenAsItsStartWithoutSignsOfItsOwn)
     }
 }
 
+// A chord held into the bar is written for as long as it sounds there, in the values any note of
+// that length takes from the bar's start, tied to each other: not one glyph a value short.
+TEST(NoteRowLayout, AChordHeldIntoTheBarIsWrittenAsLongAsItSoundsThere)
+{
+    constexpr char16_t whole = 0xE0A2, half = 0xE0A3, black = 0xE0A4;
+    struct Case {
+        const char* name;
+        double barBeats, beatUnit;
+        double held;                  // beats of the bar the chord sounds in
+        std::vector<ChordBar> chords;  // the bar's own
+        AutoChordNotesMode mode;
+        std::vector<char16_t> heads;  // by piece, from the bar's start
+        size_t dots;
+        size_t ties;
+    };
+    const Case cases[] = {
+        {"6/4, the whole bar: a dotted whole", 6, 1, 6, {}, AutoChordNotesMode::root, {whole}, 1, 0},
+        {"5/4, the whole bar: a whole tied to a quarter", 5, 1, 5, {}, AutoChordNotesMode::root, {whole, black}, 0, 1},
+        {"4/4, two and a half beats: a half tied to an eighth", 4, 1, 2.5, {chord(2.5, 1.5, "F")},
+         AutoChordNotesMode::root, {half, black}, 0, 1},
+        {"6/8, two and a half beats: a dotted quarter tied to a quarter", 3, 1.5, 2.5, {chord(2.5, 0.5, "F")},
+         AutoChordNotesMode::root, {black, black}, 1, 1},
+        {"a triad of 5/4 held for the bar: a tie for each of its three notes", 5, 1, 5, {},
+         AutoChordNotesMode::triad, {whole, black}, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotesRow r = modeB(fx::bar({}, c.chords));
+        r.barBeats = c.barBeats;
+        r.beatUnit = c.beatUnit;
+        r.autoChordNotesMode = c.mode;
+        r.incomingContinuation = IncomingContinuation{chord(0, 4 + c.held, "C"), c.held, {}};
+        const NoteRowLayout l = layoutNoteRow(r, screen(), 300, 100);
+        std::vector<std::pair<double, char16_t>> heads;
+        size_t dots = 0;
+        for (const GlyphItem& g : shapes<GlyphItem>(l, NoteRowLayer::continuationNotes)) {
+            if (g.code >= whole && g.code <= black && g.at.y() == 50 + 4.5 * 6)  // C 4, the chord's lowest
+                heads.emplace_back(g.at.x(), g.code);
+            dots += g.code == 0xE1E7 && g.at.y() > 50 + 4.5 * 4 ? 1 : 0;
+        }
+        std::sort(heads.begin(), heads.end());
+        std::vector<char16_t> codes;
+        for (const auto& [x, code] : heads)
+            codes.push_back(code);
+        EXPECT_EQ(codes, c.heads);
+        EXPECT_EQ(dots, c.dots);
+        EXPECT_EQ(shapes<BowItem>(l, NoteRowLayer::ties).size(), c.ties);
+    }
+}
+
 TEST(NoteRowLayout, LedgerLinesOncePerStepAndPlace)
 {
     // B3 (step -7): one line at -6. D6 (step 9): lines at 6 and 8.
@@ -355,11 +405,12 @@ TEST(NoteRowLayout, AccidentalAtTheBarStartClearsTheBarline)
     r.incomingBarline = Barline::normal;
     l = layoutNoteRow(r, screen(), 208, 100);
     EXPECT_EQ(glyphsWithCode(l, 0xE0A2)[0].at.x(), 4 + 7 + 12);
-    // The flat sits left of the head: its right edge 6 + 2 px before the head's centre.
+    // The flat sits left of the head: its right edge 2 px before the whole note's head, which
+    // reaches 8 px left of its centre.
     const auto flats = glyphsWithCode(l, 0xE260);
     ASSERT_EQ(flats.size(), 1u);
     EXPECT_EQ(flats[0].anchor, GlyphAnchor::rightEdge);
-    EXPECT_EQ(flats[0].at, QPointF(4 + 7 + 12 - 8, 50 + 9));
+    EXPECT_EQ(flats[0].at, QPointF(4 + 7 + 12 - 10, 50 + 9));
     // In a bar that draws its own leading repeat sign the note does not move.
     r.incomingBarline = Barline::repeatStart;
     l = layoutNoteRow(r, screen(), 208, 100);

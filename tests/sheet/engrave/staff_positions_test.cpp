@@ -236,6 +236,35 @@ TEST(StaffPositions, ChordsAndSeconds)
     EXPECT_EQ(p.steps, (std::vector<std::optional<int>>{-6, -4}));
 }
 
+// Of a second the upper note always stands right of the lower one: under a stem up the lowest note
+// stays beside the stem, over a stem down the highest; two notes on one step stand apart too.
+TEST(StaffPositions, SecondsStandAsideByTheStemsWay)
+{
+    const struct {
+        const char* name;
+        std::vector<int> offsets;  // of the further notes, from the head
+        bool stemDown;
+        bool headAside;
+        std::vector<bool> aside;
+    } cases[] = {
+        {"C-D, stem up: D right of the stem", {1}, false, false, {true}},
+        {"C-D, stem down: C left of the stem", {1}, true, true, {false}},
+        {"C-D-E, stem down: D left", {1, 2}, true, false, {true, false}},
+        {"C-D-E-F, stem up: D and F right", {1, 2, 3}, false, false, {true, false, true}},
+        {"C-D-E-F, stem down: E and C left", {1, 2, 3}, true, true, {false, true, false}},
+        {"A♭ and A on one step, stem up: the second one aside", {0}, false, false, {true}},
+        {"C-E-G: none", {2, 4}, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteOnStaff chord;
+        chord.chordOffsets = c.offsets;
+        placeSecondsAside(chord, c.stemDown);
+        EXPECT_EQ(chord.headDisplaced, c.headAside);
+        EXPECT_EQ(chord.chordDisplaced, c.aside);
+    }
+}
+
 TEST(StaffPositions, ModeAHidesLaterNotesAtTheSameStart)
 {
     const StaffPositions p = computeStaffPositions(
@@ -281,12 +310,14 @@ TEST(StaffPositions, BarStartShiftOnlyForASignThatShows)
     EXPECT_EQ(accBarStartShift(p, chordAtStart, 0, false, std::nullopt, NoteStyle::bravura, 1.0), 12.0);
     EXPECT_EQ(accBarStartShift(p, chordAtStart, 1, false, std::nullopt, NoteStyle::bravura, 1.0), 12.0);
     // D7(b9) as its chord notes stand at the bar's start: the flat of E♭ and the sharp of F♯ a step
-    // apart take two columns, and the E♭'s head moves aside; the chord moves further right by one
-    // column (7.5 at scale 1) and the head's width (12 at scale 1).
+    // apart take two columns, and the E♭'s head moves aside; the chord moves further right by as far
+    // as its second column reaches past one sharp (Bravura at scale 1: a sharp 6 px wide and 1.5 px
+    // of air, then the flat's 5.4 px, less the sharp: 6.9 px) and by the whole note's head width
+    // (16 px at scale 1, 20 in print, where the head scale is 1.25).
     const List d7b9 = singles({note(0, 4, 62), note(0, 4, 63), note(0, 4, 66), note(0, 4, 69), note(0, 4, 72)});
     p = computeStaffPositions(d7b9, BarChords({chord(0, 4, "D7b9")}), true, chordBased());
-    EXPECT_EQ(accBarStartShift(p, d7b9, 0, false, std::nullopt, NoteStyle::bravura, 1.0), 12.0 + 7.5 + 12.0);
-    EXPECT_EQ(accBarStartShift(p, d7b9, 2, false, std::nullopt, NoteStyle::bravura, 1.5), 12.0 + 11.25 + 15.0);
+    EXPECT_EQ(accBarStartShift(p, d7b9, 0, false, std::nullopt, NoteStyle::bravura, 1.0), 12.0 + 6.9 + 16.0);
+    EXPECT_NEAR(accBarStartShift(p, d7b9, 2, false, std::nullopt, NoteStyle::bravura, 1.5), 12.0 + 6.9 * 1.5 + 20.0, 1e-9);
 }
 
 TEST(StaffPositions, LookupsForPeekMarkerAndCursor)

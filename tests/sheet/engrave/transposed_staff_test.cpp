@@ -1,9 +1,11 @@
 // Melodies in each of the fifteen key signatures, moved by every step from −11 to +11 and to every
-// instrument part and back, read off the staff as the sheet writes them after every move: each note at
-// the pitch that plays, none on a double sign, each forced accidental on the letter the key's move
-// takes it to, and the move back giving the song as it was. Two things cannot come back: F sharp,
-// C sharp and C flat major return as G flat, D flat and B major, and a forced accidental that the
-// new key could write only with a double sign returns as the same pitch spelled by key and chord.
+// instrument part and back, and by the stepper's clicks there and back, read off the staff as the
+// sheet writes them after every move: each note at the pitch that plays, none on a double sign, each
+// forced accidental on the letter the key's move takes it to, and the move back giving the song as it
+// was. Two things cannot come back from a move and its opposite: F sharp, C sharp and C flat major
+// return as G flat, D flat and B major, and a forced accidental that the new key could write only with
+// a double sign returns as the same pitch spelled by key and chord. The stepper's clicks give the song
+// back exactly: a sign given up in a key on the way is back where the clicks lead to one that writes it.
 
 #include "model/key_names.h"
 #include "model/pitch_class.h"
@@ -230,6 +232,9 @@ std::vector<std::optional<int>> pitchesOf(const Song& song)
     return out;
 }
 
+// The stepper's clicks, there and back.
+const std::vector<std::vector<int>> kStepperClicks = {{1, 1, -1, -1}, {1, 1, 1, -1, -1, -1}, {-1, -1, 1, 1}};
+
 std::string keyOf(const Song& song)
 {
     return std::to_string(song.keySigSharps) + " sharps " + std::to_string(song.keySigFlats) + " flats";
@@ -284,6 +289,23 @@ TEST(TransposedStaff, EveryKeyEveryStepAndEveryPartWritesWhatSoundsAndComesBack)
                 roundTrip([&part](const SongPtr& s) { return transposeSongTo(s, part.semitones); },
                           [](const SongPtr& s) { return transposeSongTo(s, 0); },
                           "for the " + part.valueName().toStdString() + " part");
+        // Each click as the stepper takes it: after every click each sign stands where the key the
+        // clicks have led to puts it, and the last click gives the song back as it was.
+        for (const std::vector<int>& clicks : kStepperClicks) {
+            TranspositionRun run;
+            SongPtr now = song;
+            std::string what = key + " clicked";
+            for (const int click : clicks) {
+                now = run.step(now, click);
+                what += click > 0 ? " +1" : " -1";
+                check(*now, what);
+                for (const std::string& d : movedSigns(*song, *now))
+                    ADD_FAILURE() << what << ": " << d;
+            }
+            int noneGivenUp = 0;
+            for (const std::string& d : differences(*song, *song, *now, noneGivenUp))
+                ADD_FAILURE() << what << ": " << d;
+        }
     }
     // What the check ran over, in the test report (--gtest_output=xml).
     RecordProperty("notesRead", notesRead);

@@ -201,6 +201,30 @@ TEST(CrossBarTies, HeldChordWalksOverBarsUntilAChordStartsTheBar)
     EXPECT_TRUE(stopped.ties().empty());
 }
 
+// A held chord's tie leaves the last piece its notes are written in: a 6/4 bar's dotted whole at the
+// bar's start, beyond its dot (8 px of whole head, 4.5 to the dot's centre, 2.25 of dot); in 5/4 the
+// quarter on beat 4 after the whole, in its own bar and in a bar it fills.
+TEST(CrossBarTies, HeldChordTieLeavesItsLastWrittenPiece)
+{
+    TieLine sixFour({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 9, .chord = "C"}}),
+                     chordBar({ChordBar{.startBeat = 3, .lengthBeats = 3, .chord = "F"}})});
+    sixFour.line.lengths = {6, 6};
+    auto ties = sixFour.ties();
+    ASSERT_EQ(ties.size(), 1u);
+    EXPECT_DOUBLE_EQ(ties[0].fromX, 8 + 7 + 8 + 4.5 + 2.25);
+    EXPECT_DOUBLE_EQ(ties[0].toX, 215.0);
+
+    // 184 px of beats in a bar of 5: 36.8 px a beat.
+    TieLine fiveFour({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 12.5, .chord = "C"}}), chordBar({}),
+                      chordBar({ChordBar{.startBeat = 2.5, .lengthBeats = 2.5, .chord = "F"}})});
+    fiveFour.line.lengths = {5, 5, 5};
+    ties = fiveFour.ties();
+    ASSERT_EQ(ties.size(), 2u);
+    EXPECT_DOUBLE_EQ(ties[0].fromX, 8 + 4 * 36.8 + 7);
+    EXPECT_DOUBLE_EQ(ties[1].fromX, 200 + 8 + 4 * 36.8 + 7);
+    EXPECT_DOUBLE_EQ(ties[1].toX, 415.0);
+}
+
 TEST(CrossBarTies, HeaderWidthMovesEveryBow)
 {
     TieLine t({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "C"}}),

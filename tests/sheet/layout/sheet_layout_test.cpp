@@ -556,13 +556,14 @@ TEST(SheetLayoutBars, BeatAnchorsSpanTheBarsStaff)
 // its share's most, 1.45 × 147 = 213.15 px, the seven whole notes 137.55 px each. The run asks, in
 // the Sebastian style at scale 1 (a head's ink 6 px either side of its centre, 7 px into its glyph;
 // a stem's right edge 13.1 px in; each note's ledger line, a line below the staff, 7 px either side
-// of the head's centre at least, so 14 px in; a sign's right edge 2 px left of the head, 5.8 px wide;
-// 2 px of air): before its first note, moved 12 px clear of the barline for its sign, nothing; from
-// each note to the next 14 + 6.8 + 2 = 22.8 px (34.8 from the moved first); after the last 14 + 2 − 4
-// (the row's right inset) = 12 px. So 34.8 + 14 × 22.8 + 12 = 366 px between the row's insets of
-// 4 px, and 4 px of staff pad each side and its 1 px right border around: 383 px. The seven others
-// give up the 169.85 px it lacks alike, above 0.72 × 147 = 105.84 px: 137.55 − 24.264 = 113.286 px
-// each.
+// of the head's centre at least, so 14 px in; a sign's right edge 2 px left of the head, a sharp
+// 5.8 px wide, a natural 4.3; 2 px of air): before its first note, moved 12 px clear of the barline
+// for its sign, nothing; from each note to the next 14 + 6.8 + 2 = 22.8 px before a sharp, 14 + 5.3
+// + 2 = 21.3 before a natural (33.3 from the moved first to the first natural); after the last 14 +
+// 2 − 4 (the row's right inset) = 12 px. So 33.3 + 7 × 22.8 + 7 × 21.3 + 12 = 354 px between the
+// row's insets of 4 px, and 4 px of staff pad each side and its 1 px right border around: 371 px.
+// The seven others give up the 157.85 px it lacks alike, above 0.72 × 147 = 105.84 px: 137.55 −
+// 22.55 = 115 px each.
 TEST(SheetLayoutBars, ABarGetsTheWidthItsNotesNeedFromTheBarsBesideIt)
 {
     std::vector<Note> run;
@@ -580,10 +581,10 @@ TEST(SheetLayoutBars, ABarGetsTheWidthItsNotesNeedFromTheBarsBesideIt)
     const SheetLayout narrow = layoutOf(shared(song), settings);
     const std::vector<double>& widths = narrow.line(0).barWidths;
     ASSERT_EQ(widths.size(), 8u);
-    EXPECT_NEAR(widths[1], 383.0, 0.001);
+    EXPECT_NEAR(widths[1], 371.0, 0.001);
     for (const int b : {0, 2, 3, 4, 5, 6, 7})
-        EXPECT_NEAR(widths[size_t(b)], 113.286, 0.001) << "bar " << b + 1;
-    EXPECT_NEAR(narrow.bar(1)->rect.width(), 383.0, 0.001);
+        EXPECT_NEAR(widths[size_t(b)], 115.0, 0.001) << "bar " << b + 1;
+    EXPECT_NEAR(narrow.bar(1)->rect.width(), 371.0, 0.001);
 
     // Two bars a line: 1176 px share as 752.64 and 423.36 (0.72 × 588), and the run has its room.
     song.barsPerLine = 2;

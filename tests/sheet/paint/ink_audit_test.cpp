@@ -4,9 +4,11 @@
 // accidental, a beam, a barline, a chord name, a word of the lyrics, a label, a mark …) is painted
 // on its own into a device that keeps its ink stroke by stroke, and every two items whose ink
 // overlaps are reported, unless the pair is one of those the list below allows, with its reason. So
-// are songs whose endings begin and end at repeat signs and small lead sheets imported through the
-// program's importer, and on paper nothing may reach where a page may end between two lines.
+// are songs of chord notes in every key as the chord-notes look draws them, songs whose endings begin
+// and end at repeat signs and small lead sheets imported through the program's importer, and on paper
+// nothing may reach where a page may end between two lines.
 
+#include "audio/chord_voicing_table.h"
 #include "base/text_metrics.h"
 #include "io/musicxml_file.h"
 #include "io/musicxml_import.h"
@@ -569,17 +571,26 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
 {
     const NoteRowLayout& row = *bar.noteRow();
     const QPointF at = bar.geometry().staff.topLeft();
-    // A chord's heads are drawn by its first note: a ledger line belongs to the head at its x.
-    const auto headAt = [&](double x) {
+    // A chord's heads are drawn by its first note: a ledger line belongs to the head it runs through
+    // nearest its middle (a chord's line may reach further on one side, to a head moved aside, or
+    // end short of its signs on the other).
+    const auto headAt = [&](const QRectF& line) {
+        int found = -1;
+        double nearest = 1e9;
         for (const DisplayItem& item : row.items) {
             if (item.layer != NoteRowLayer::notes)
                 continue;
-            if (const auto* g = std::get_if<GlyphItem>(&item.shape); g && isHeadGlyph(g->code) && std::abs(g->at.x() - x) < 1.0)
-                return item.noteIndex;
-            if (const auto* o = std::get_if<OvalItem>(&item.shape); o && o->width >= 3.5 && std::abs(o->centre.x() - x) < 1.0)
-                return item.noteIndex;
+            std::optional<double> x;
+            if (const auto* g = std::get_if<GlyphItem>(&item.shape); g && isHeadGlyph(g->code))
+                x = g->at.x();
+            if (const auto* o = std::get_if<OvalItem>(&item.shape); o && o->width >= 3.5)
+                x = o->centre.x();
+            if (x && *x > line.left() && *x < line.right() && std::abs(*x - line.center().x()) < nearest) {
+                nearest = std::abs(*x - line.center().x());
+                found = item.noteIndex;
+            }
         }
-        return -1;
+        return found;
     };
     int tuplet = 0;
     int tupletPart = 0;
@@ -592,7 +603,7 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
         int owner = item.noteIndex;
         if (*kind == Kind::ledger)
             if (const auto* line = std::get_if<RectItem>(&item.shape))
-                if (const int head = headAt(line->rect.center().x()); head >= 0)
+                if (const int head = headAt(line->rect); head >= 0)
                     owner = head;
         if (item.layer == NoteRowLayer::continuationNotes || item.layer == NoteRowLayer::preExtensionNotes ||
             item.layer == NoteRowLayer::trailingPreExtension)
@@ -869,6 +880,18 @@ bool atBowEnd(const Item& bow, const Item& other)
     return x < bow.box.left() + reach || x > bow.box.right() - reach;
 }
 
+// Two heads of one chord that only touch: a third apart they stand a staff space from each other,
+// which the taller heads of a hand-drawn face or drawn ovals overlap by a little; a second apart on
+// either side of the stem they meet by a hair at the stem. Heads a second apart in one column, or on
+// one step, lie on each other.
+bool headsTouchOnly(const Item& a, const Item& b)
+{
+    const QRectF both = a.box.intersected(b.box);
+    const double apart = std::abs(a.box.center().y() - b.box.center().y());
+    return apart >= 0.6 * std::min(a.box.height(), b.box.height()) ||
+           both.width() <= 0.25 * std::min(a.box.width(), b.box.width());
+}
+
 // The reason two items may overlap, or null when they may not.
 const char* allowedBecause(const Item& a, const Item& b)
 {
@@ -877,11 +900,13 @@ const char* allowedBecause(const Item& a, const Item& b)
     if (oneOf(b.kind, Kind::staffLine, Kind::headerStaff) && onTheStaff(a.kind))
         return "the staff's lines run under everything on the staff";
     if (sameNote(a, b)) {
-        if (either(a, b, Kind::head, Kind::stem) || either(a, b, Kind::stem, Kind::flag) ||
-            either(a, b, Kind::head, Kind::head))
-            return "a note's head, stem and flag are one sign, and the heads of a chord stand a third apart";
-        if (oneOf(a.kind, Kind::ledger) || oneOf(b.kind, Kind::ledger))
-            return "a ledger line runs through its own head, stem and sign";
+        if (either(a, b, Kind::head, Kind::stem) || either(a, b, Kind::stem, Kind::flag))
+            return "a note's head, stem and flag are one sign";
+        if (a.kind == Kind::head && b.kind == Kind::head && headsTouchOnly(a, b))
+            return "the heads of a chord a third apart, or a second apart on either side of the stem, touch";
+        if (either(a, b, Kind::ledger, Kind::head) || either(a, b, Kind::ledger, Kind::stem) ||
+            either(a, b, Kind::ledger, Kind::ledger))
+            return "a ledger line runs through its own heads and stem";
     }
     if (a.bar == b.bar && either(a, b, Kind::beam, Kind::stem))
         return "a beam joins its stems";
@@ -1079,41 +1104,63 @@ std::vector<Setting> everySetting()
     return settings;
 }
 
-// The overlaps found, by the pair of kinds, each with where it lies.
-using Found = std::map<std::string, std::vector<std::string>>;
+// What the audit found over its layouts: the places where two items' ink overlaps, by the pair of
+// their kinds, and how often a line too narrow for its notes excused a pair, by the reason.
+struct Findings {
+    std::map<std::string, std::vector<std::string>> found;
+    std::map<std::string, int> excused;
+    int layouts = 0;
 
-void record(Found& found, const std::string& where, const std::vector<std::pair<const Item*, const Item*>>& overlaps)
-{
-    for (const auto& [a, b] : overlaps) {
-        const Item& x = a->kind <= b->kind ? *a : *b;
-        const Item& y = a->kind <= b->kind ? *b : *a;
-        std::ostringstream place;
-        place << where << ": bar " << x.bar + 1 << " " << ink_boxes::boxText(x.box) << " and bar " << y.bar + 1 << " "
-              << ink_boxes::boxText(y.box);
-        found[std::string(nameOf(x.kind)) + " on " + nameOf(y.kind)].push_back(place.str());
+    // The overlaps of one laid-out page, named by the song and the setting.
+    void take(const std::string& song, const Setting& s, const PageElement& page, const std::vector<Item>& items)
+    {
+        ++layouts;
+        for (const auto& [a, b] : overlapsOf(items, crowdedBars(page, items), excused)) {
+            const Item& x = a->kind <= b->kind ? *a : *b;
+            const Item& y = a->kind <= b->kind ? *b : *a;
+            std::ostringstream where;
+            where << song << ", " << settingName(s) << ": bar " << x.bar + 1 << " " << ink_boxes::boxText(x.box)
+                  << " and bar " << y.bar + 1 << " " << ink_boxes::boxText(y.box);
+            found[std::string(nameOf(x.kind)) + " on " + nameOf(y.kind)].push_back(where.str());
+        }
     }
-}
 
-// How many were found, with up to four places of each pair in `report`. The whole list goes to the
-// file INK_AUDIT_DUMP names, for a look at every place: begun anew by the first audit, added to by
-// the others.
-size_t reportOf(const Found& found, std::ostringstream& report, std::ios::openmode dumpMode)
-{
-    if (const char* dump = std::getenv("INK_AUDIT_DUMP")) {
-        std::ofstream out(dump, dumpMode);
-        for (const auto& [pair, places] : found)
-            for (const std::string& place : places)
-                out << pair << " | " << place << "\n";
+    // An item of that page whose ink reaches where a page may end between two lines.
+    void takeAcrossPageEnd(const std::string& song, const Setting& s, const Item& item)
+    {
+        found[std::string(nameOf(item.kind)) + " across a page's end"].push_back(
+            song + ", " + settingName(s) + ": bar " + std::to_string(item.bar + 1) + " " + ink_boxes::boxText(item.box));
     }
-    size_t total = 0;
-    for (const auto& [pair, places] : found) {
-        total += places.size();
-        report << "\n  " << pair << ": " << places.size();
-        for (size_t i = 0; i < std::min<size_t>(places.size(), 4); ++i)
-            report << "\n      " << places[i];
+
+    // Every place into the file the environment variable names, if it names one (begun anew, or added
+    // to where several audits share the file); the counts printed after `title`; and the count of
+    // overlaps, with four places of each kind in `report`.
+    size_t report(const std::string& title, const char* dumpVariable, std::string& report,
+                  std::ios::openmode dumpMode = std::ios::out) const
+    {
+        if (const char* dump = std::getenv(dumpVariable)) {
+            std::ofstream out(dump, dumpMode);
+            for (const auto& [pair, places] : found)
+                for (const std::string& place : places)
+                    out << pair << " | " << place << "\n";
+        }
+        std::ostringstream byKind;
+        size_t total = 0;
+        for (const auto& [pair, places] : found) {
+            total += places.size();
+            byKind << "\n  " << pair << ": " << places.size();
+            for (size_t i = 0; i < std::min<size_t>(places.size(), 4); ++i)
+                byKind << "\n      " << places[i];
+        }
+        std::ostringstream known;
+        for (const auto& [why, count] : excused)
+            known << "\n  " << count << ": " << why;
+        std::cout << "[ ink audit ] " << title << layouts << " layouts; " << total
+                  << " overlaps; excused in lines too narrow for their notes:" << known.str() << std::endl;
+        report = byKind.str();
+        return total;
     }
-    return total;
-}
+};
 
 class InkAudit : public music_fonts::MusicFontsTest {
 protected:
@@ -1124,9 +1171,7 @@ TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
 {
     const std::vector<SongCase> songs = auditSongs();
     const std::vector<Setting> settings = everySetting();
-    Found found;
-    std::map<std::string, int> excused;  // by the reason
-    int layouts = 0;
+    Findings findings;
     for (const SongCase& c : songs) {
         for (const Setting& s : settings) {
             Song song = c.song;
@@ -1140,22 +1185,198 @@ TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
             u.settings.noteStyle = c.style;
             u.print = s.print;
             page.update(u);
-            ++layouts;
-            const std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
-            record(found, c.name + ", " + settingName(s), overlapsOf(items, crowdedBars(page, items), excused));
+            findings.take(c.name, s, page, inventoryOf(page, metrics_, u.settings.noteStyle));
         }
     }
-    std::ostringstream report;
-    const size_t total = reportOf(found, report, std::ios::out);
-    std::ostringstream known;
-    for (const auto& [why, count] : excused)
-        known << "\n  " << count << ": " << why;
-    std::cout << "[ ink audit ] " << songs.size() << " songs x " << settings.size() << " settings = " << layouts
-              << " layouts; " << total << " overlaps; excused in lines too narrow for their notes:" << known.str()
-              << std::endl;
-    EXPECT_EQ(total, 0u) << layouts << " layouts; overlaps by kind:" << report.str();
+    std::string report;
+    const size_t total = findings.report(std::to_string(songs.size()) + " songs x " + std::to_string(settings.size()) +
+                                             " settings = ",
+                                         "INK_AUDIT_DUMP", report);
+    EXPECT_EQ(total, 0u) << findings.layouts << " layouts; overlaps by kind:" << report;
 }
 
+
+// ---- Chord notes ----
+
+// The chords that the chord-notes look draws as notes (M on a song's tab, and what an import sets):
+// no melody, each chord's tones stacked as the sheet voices them, in every key. Roots are the key's
+// degrees, some lowered or raised a semitone, named as the key spells them.
+struct KeyChord {
+    int degree;       // 0 … 6 above the key's tonic
+    int alteration;   // −1 lowered, +1 raised
+    const char* kind;
+    int bassDegree = -1;  // a slash chord's bass, or none
+};
+
+// Triads, sevenths, altered and slash chords, and those with seconds among their tones (sus, add9,
+// 6/9, 11, 13): the kinds of a jazz chart and of a pop song.
+const KeyChord kKeyChords[] = {
+    {0, 0, "maj7"},      {1, 0, "m7"},        {4, 0, "7(#9)"},      {0, 0, "6/9"},     {3, 0, "maj7(#11)"},
+    {6, 0, "m7b5"},      {2, 0, "7(b9)"},     {5, 0, "m(maj7)"},    {1, 0, "m7b5"},    {4, 0, "7alt"},
+    {0, 0, "add9"},      {4, 0, "sus4"},      {5, -1, "7(b9)"},     {6, -1, "13"},     {3, 1, "dim7"},
+    {0, 0, "maj7", 2},   {1, 0, "m7", 4},     {4, 0, "7(#9,b13)"},  {0, 0, "aug"},     {4, 0, "7(b9,#11)"},
+    {3, 0, "m6"},        {1, 0, "m11"},       {0, 0, ""},           {4, 0, "7", 6},    {2, 0, "m7"},
+    {5, 0, "m9"},        {4, 0, "13(b9)"},    {3, 0, "maj9"},       {0, 0, "", 4},     {6, 0, "7(#5)"},
+};
+
+// The name of a degree of the major key with `k` sharps (k > 0) or flats (k < 0), a semitone
+// lower or higher when asked; where that would take a double sign the degree is named as it is.
+std::string degreeName(int k, int degree, int alteration)
+{
+    const char letters[] = {'C', 'D', 'E', 'F', 'G', 'A', 'B'};
+    // The tonic's letter: the key walks a fifth (four letters on) for each sharp, a fourth for each flat.
+    const int tonic = ((k * 4) % 7 + 7) % 7;
+    const int letter = (tonic + degree) % 7;
+    const std::string sharpsOrder = "FCGDAEB";
+    const std::string flatsOrder = "BEADGCF";
+    int sign = 0;
+    if (k > 0 && int(sharpsOrder.find(letters[letter])) < k)
+        sign = 1;
+    if (k < 0 && int(flatsOrder.find(letters[letter])) < -k)
+        sign = -1;
+    if (std::abs(sign + alteration) <= 1)
+        sign += alteration;
+    return std::string(1, letters[letter]) + (sign > 0 ? "#" : sign < 0 ? "b" : "");
+}
+
+std::string chordName(int k, const KeyChord& c)
+{
+    std::string name = degreeName(k, c.degree, c.alteration) + c.kind;
+    if (c.bassDegree >= 0)
+        name += "/" + degreeName(k, c.bassDegree, 0);
+    return name;
+}
+
+// A song without bars in the key of `k` sharps (or −k flats) and the metre, whose chords show their
+// notes stacked.
+Song chordNotesSongIn(int k, Metre metre)
+{
+    Song song;
+    song.title = QStringLiteral("Chord Notes");
+    song.keySigSharps = std::max(k, 0);
+    song.keySigFlats = std::max(-k, 0);
+    song.timeSigNumerator = metre.num;
+    song.timeSigDenominator = metre.den;
+    song.autoChordNotesMode = AutoChordNotesMode::triad;
+    return song;
+}
+
+// Metres a song changes to, whose bar a whole note does not fill: five, seven or nine beats, or
+// six counted in halves, in dotted quarters or in quarters.
+const Metre kChangedMetres[] = {{5, 4}, {3, 2}, {12, 8}, {9, 8}, {7, 4}, {5, 8}, {7, 8}, {6, 4}};
+
+// Twenty bars of chord notes in a key and metre: bars of one chord and bars of two (half notes in
+// 4/4, a half and a quarter in 3/4, dotted halves in 6/4, dotted quarters in 6/8), then four bars in
+// changed metres, each chord filling its bar but one bar's two cut at half the bar's eighths (5/4's
+// at beat 2½), the chords taken in turn from `first` on.
+Song chordNotesSong(int k, Metre metre, size_t first)
+{
+    Song song = chordNotesSongIn(k, metre);
+    const double beats = beatsOf(metre);
+    const double unit = beatUnitOf(metre);
+    size_t next = first;
+    const auto take = [&] { return QString::fromStdString(chordName(k, kKeyChords[next++ % std::size(kKeyChords)])); };
+    // The next chord for the whole bar, or the next two, the second from `cut` on.
+    const auto chordsOf = [&](Bar& bar, double length, std::optional<double> cut) {
+        if (!cut) {
+            bar.chordBars = {chord(0.0, length, take().toUtf8().constData())};
+            return;
+        }
+        const QString a = take();
+        const QString b = take();
+        bar.chordBars = {chord(0.0, *cut, a.toUtf8().constData()), chord(*cut, length - *cut, b.toUtf8().constData())};
+    };
+    for (int i = 0; i < 16; ++i) {
+        auto bar = std::make_shared<Bar>();
+        // Two chords: the first on the bar's first half, as far as whole counting beats go.
+        const bool two = i % 4 == 1 || i % 4 == 2;
+        chordsOf(*bar, beats, two ? std::optional(std::max(unit, std::floor(beats / 2.0 / unit) * unit)) : std::nullopt);
+        song.bars.push_back(std::move(bar));
+    }
+    for (size_t j = 0; j < 4; ++j) {
+        const Metre m = kChangedMetres[(first + j) % std::size(kChangedMetres)];
+        const double length = beatsOf(m);
+        auto bar = std::make_shared<Bar>();
+        bar->timeSigNum = m.num;
+        bar->timeSigDen = m.den;
+        chordsOf(*bar, length, j == 1 ? std::optional(std::floor(length / 2.0 / 0.5) * 0.5) : std::nullopt);
+        song.bars.push_back(std::move(bar));
+    }
+    const_cast<Bar&>(*song.bars.back()).endBarline = Barline::finalDouble;
+    return song;
+}
+
+struct ChordNotesCase {
+    SongCase song;
+    ChordVoicingStyle voicing;
+};
+
+// A song of chord notes in every key from seven flats to seven sharps, each with a metre, a note
+// style and a way of voicing its chords of its own.
+std::vector<ChordNotesCase> chordNotesSongs()
+{
+    const Metre metres[] = {{4, 4}, {3, 4}, {6, 4}, {6, 8}, {2, 2}};
+    const std::pair<NoteStyle, const char*> styles[] = {{NoteStyle::sebastian, "Sebastian"},
+                                                        {NoteStyle::bravura, "Bravura"},
+                                                        {NoteStyle::petaluma, "Petaluma"},
+                                                        {NoteStyle::ovals, "ovals"}};
+    const std::pair<ChordVoicingStyle, const char*> voicings[] = {{ChordVoicingStyle::smooth, "smooth"},
+                                                                  {ChordVoicingStyle::block, "block"},
+                                                                  {ChordVoicingStyle::rich, "rich"}};
+    std::vector<ChordNotesCase> out;
+    for (int k = -7; k <= 7; ++k) {
+        const size_t n = size_t(k + 7);
+        const Metre m = metres[n % std::size(metres)];
+        const auto& [style, styleName] = styles[n % std::size(styles)];
+        const auto& [voicing, voicingName] = voicings[n % std::size(voicings)];
+        std::ostringstream name;
+        name << "chord notes in " << (k == 0 ? std::string("C") : std::to_string(std::abs(k)) + (k > 0 ? " sharps" : " flats"))
+             << ", " << m.num << "/" << m.den << ", " << styleName << ", " << voicingName << " voicing";
+        out.push_back({{name.str(), chordNotesSong(k, m, n * 7), style}, voicing});
+    }
+    return out;
+}
+
+// The page as the sheet shows it with the chord-notes look on: the chords voiced as the tab voices
+// them.
+void showChordNotes(PageElement& page, const Song& song, const Setting& s, NoteStyle style, ChordVoicingStyle voicing,
+                    bool chordNotesLook = true)
+{
+    PageElement::Update u;
+    u.song = std::make_shared<const Song>(song);
+    u.settings = AppSettings::defaults();
+    u.settings.globalModus = s.mode;
+    u.settings.showNotationInModeA = s.notesInModeA;
+    u.settings.noteStyle = style;
+    u.settings.chordVoicing = voicing;
+    u.print = s.print;
+    u.view.chordNotesMode = chordNotesLook;
+    u.view.voicings = std::make_shared<const ChordVoicingTable>(u.song, voicing);
+    page.update(u);
+}
+
+TEST_F(InkAudit, ChordNotesDrawnAsEngraversWriteThem)
+{
+    std::vector<Setting> settings;
+    for (const bool print : {true, false})
+        for (const int perLine : {4, 8}) {
+            settings.push_back({"mode A with notes", SongModus::modeA, true, print, perLine});
+            settings.push_back({"mode B", SongModus::modeB, true, print, perLine});
+        }
+    Findings findings;
+    for (const ChordNotesCase& c : chordNotesSongs()) {
+        for (const Setting& s : settings) {
+            Song song = c.song.song;
+            song.barsPerLine = s.barsPerLine;
+            PageElement page(metrics_);
+            showChordNotes(page, song, s, c.song.style, c.voicing);
+            findings.take(c.song.name, s, page, inventoryOf(page, metrics_, c.song.style));
+        }
+    }
+    std::string report;
+    const size_t total = findings.report("chord notes: ", "CHORD_NOTES_AUDIT_DUMP", report);
+    EXPECT_EQ(total, 0u) << findings.layouts << " layouts of chord notes; overlaps by kind:" << report;
+}
 
 // ---- The cases found one at a time, each as a row ----
 
@@ -1240,6 +1461,152 @@ std::optional<double> leastGap(const std::vector<Item>& items, Kind a, Kind b, b
         }
     }
     return least;
+}
+
+// Chord notes as lead sheets hold them, bar by bar: each bar's chords share it equally.
+Song chordNotesOf(int k, Metre metre, const std::vector<std::vector<const char*>>& bars)
+{
+    Song song = chordNotesSongIn(k, metre);
+    const double beats = beatsOf(metre);
+    for (const std::vector<const char*>& names : bars) {
+        auto bar = std::make_shared<Bar>();
+        const double each = beats / double(names.size());
+        for (size_t c = 0; c < names.size(); ++c)
+            bar->chordBars.push_back(chord(double(c) * each, each, names[c]));
+        song.bars.push_back(std::move(bar));
+    }
+    return song;
+}
+
+// Chord notes bar by bar, each bar in a metre of its own (its time signature shown where it changes)
+// and holding its chords as given.
+Song chordNotesInMetres(int k, Metre first, const std::vector<std::pair<Metre, std::vector<ChordBar>>>& bars)
+{
+    Song song = chordNotesSongIn(k, first);
+    for (const auto& [metre, chords] : bars) {
+        auto bar = std::make_shared<Bar>();
+        bar->timeSigNum = metre.num;
+        bar->timeSigDen = metre.den;
+        bar->chordBars = chords;
+        song.bars.push_back(std::move(bar));
+    }
+    return song;
+}
+
+// The least room between the ink of two kinds, or for heads whether any two of one chord lie on
+// each other (a negative gap), as the chord-notes look draws a song.
+struct ChordNotesRow {
+    const char* name;
+    Song song;
+    Setting setting;
+    Kind a;
+    Kind b;
+    double gap;
+    NoteStyle style = NoteStyle::sebastian;
+    bool ofOneNote = true;
+    ChordVoicingStyle voicing = ChordVoicingStyle::smooth;
+    bool chordNotesLook = true;  // else the melody shows
+};
+
+TEST_F(InkAudit, ChordNotesCasesAreClear)
+{
+    const Setting printB8{"mode B", SongModus::modeB, true, true, 8};
+    const Setting printB4{"mode B", SongModus::modeB, true, true, 4};
+    const Setting screenB4{"mode B", SongModus::modeB, true, false, 4};
+    const Setting printA8{"mode A with notes", SongModus::modeA, true, true, 8};
+    const Setting printA4{"mode A with notes", SongModus::modeA, true, true, 4};
+    const std::vector<ChordNotesCase> audit = chordNotesSongs();
+    // A jazz chart's altered chords at eight bars a line: E7♯9 (F𝄪 beside G♯) in 6/4, half-diminished
+    // and flat-nine chords, two half-note chords a bar with flats.
+    const Song altered = chordNotesOf(0, {6, 4}, {{"E7#9"}, {"Dm7b5"}, {"Ab7b9"}, {"Ab7b9", "Dbmaj7"}, {"Ebm7b5", "Ab7(b9)"},
+                                                  {"Gbmaj7", "Bbm7"}, {"Db7(#9)", "Gb6"}, {"E7#9"}});
+    const Song twoAFlat = chordNotesOf(-4, {4, 4}, {{"Dm7b5"}, {"Ab7b9"}, {"Ab7b9", "Dbmaj7"}, {"Ebm7b5", "Ab7(b9)"},
+                                                    {"Gbmaj7", "Bbm7"}, {"Db7(#9)", "Gb6"}, {"Bbm7b5", "Eb7b9"}, {"Abmaj7"}});
+    // Dotted halves in 3/4: a dot beside every head, in a space.
+    const Song dotted = chordNotesOf(0, {3, 4}, {{"Dm7b5"}, {"G7#9"}, {"Cm(maj7)"}, {"F#m7b5"}, {"B7b9"}, {"Em9"},
+                                                 {"A13"}, {"Dmaj7"}});
+    // Clusters of seconds held as whole notes: add9, sus and 6/9 chords.
+    const Song seconds = chordNotesOf(2, {4, 4}, {{"Dadd9"}, {"Asus4"}, {"G6/9"}, {"Em11"}, {"Bm7b5"}, {"F#7(b9,#11)"},
+                                                  {"Dmaj9"}, {"A13(b9)"}});
+    // Chords filling bars of six beats, as dotted wholes, among bars of five, seven and nine beats; and
+    // chords cut off the beat in 5/4: a half and an eighth, then an eighth beamed to it and two
+    // quarters (bar 1); a dotted quarter, then a lone eighth with its flag and a dotted half (bar 2).
+    const Song longBars = chordNotesInMetres(
+        0, {6, 4},
+        {{{6, 4}, {chord(0, 6, "Dm7b5")}}, {{6, 4}, {chord(0, 6, "G7#9")}}, {{3, 2}, {chord(0, 6, "Cm(maj7)")}},
+         {{12, 8}, {chord(0, 6, "F#m7b5")}}, {{5, 4}, {chord(0, 5, "B7b9")}}, {{9, 8}, {chord(0, 4.5, "Em9")}},
+         {{7, 4}, {chord(0, 7, "A13")}}, {{6, 4}, {chord(0, 6, "Dmaj7")}}});
+    const Song cutOffTheBeat =
+        chordNotesInMetres(0, {5, 4},
+                           {{{5, 4}, {chord(0, 2.5, "Dm7"), chord(2.5, 2.5, "G7")}},
+                            {{5, 4}, {chord(0, 1.5, "Cmaj7"), chord(1.5, 3.5, "A7")}}});
+    // Lone eighths at the range's low end, each with its ledger lines and its flag: a melody, shown
+    // as it is.
+    const Song lowEighths = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) {
+        bar.notes = {note(0, 0.5, 52), rest(0.5, 0.5), note(1, 0.5, 53), rest(1.5, 0.5), note(2, 2, 67)};
+    });
+    const std::vector<ChordNotesRow> rows = {
+        {"E7♯9 and altered chords: no two heads of a chord on each other", altered, printB8, Kind::head, Kind::head,
+         0.0},
+        {"Ab7♭9 and its kin in four flats: no two heads on one step", twoAFlat, printB4, Kind::head, Kind::head, 0.0,
+         NoteStyle::sebastian, true, ChordVoicingStyle::rich},
+        {"whole-note chords of seconds: the heads on either side of each other", seconds, printB4, Kind::head,
+         Kind::head, 0.0, NoteStyle::sebastian, true, ChordVoicingStyle::block},
+        {"the same in Petaluma: its stacked naturals and sharps in columns apart", audit[2].song.song, printB8,
+         Kind::accidental, Kind::accidental, 1.0, NoteStyle::petaluma, true, ChordVoicingStyle::rich},
+        {"double flats in Bravura: the next column clear of the wide sign", audit[1].song.song, printB8,
+         Kind::accidental, Kind::accidental, 1.0, NoteStyle::bravura, true, ChordVoicingStyle::block},
+        {"a chord's signs clear of its heads", altered, printB8, Kind::accidental, Kind::head, 1.0},
+        {"dotted halves in 3/4: the dots clear of the heads", dotted, printB8, Kind::dot, Kind::head, 1.0},
+        {"dotted halves in 3/4 on screen, in Bravura: the dots clear of the heads", dotted, screenB4, Kind::dot,
+         Kind::head, 1.0, NoteStyle::bravura},
+        {"a chord's ledger lines clear of its signs", twoAFlat, printB4, Kind::ledger, Kind::accidental, 0.5,
+         NoteStyle::bravura, true, ChordVoicingStyle::block},
+        {"a chord's ledger lines clear of its dots", dotted, printB4, Kind::ledger, Kind::dot, 0.5,
+         NoteStyle::sebastian, true, ChordVoicingStyle::rich},
+        {"two half-note chords with flats at 8 a line: the second's signs clear of the first's heads",
+         audit[0].song.song, printB8, Kind::accidental, Kind::head, 1.0, audit[0].song.style, false, audit[0].voicing},
+        {"voiced chords at 8 a line: the last chord's heads clear of the barline", audit[2].song.song, printB8,
+         Kind::head, Kind::barline, 1.0, audit[2].song.style, false, audit[2].voicing},
+        {"chords of 6/4 tied over their bar: the ties clear of the stems", audit[2].song.song, printB4, Kind::tie,
+         Kind::stem, 0.5, audit[2].song.style, false, audit[2].voicing},
+        {"mode A with notes, chords of 6/4: one tie a chord, not one on another", audit[2].song.song, printA4,
+         Kind::tie, Kind::tie, 0.0, audit[2].song.style, false, audit[2].voicing},
+        {"mode A with notes: the first line's raised chord names clear of the title block", audit[0].song.song, printA8,
+         Kind::chordName, Kind::title, 2.0, audit[0].song.style, false, audit[0].voicing},
+        {"dotted wholes filling bars of six beats: the dots clear of the whole heads", longBars, printB4, Kind::dot,
+         Kind::head, 1.0},
+        {"the same on screen, in Bravura", longBars, screenB4, Kind::dot, Kind::head, 1.0, NoteStyle::bravura},
+        {"chords cut off the beat in 5/4: an eighth beamed to the next chord's draws no flag under the beam",
+         cutOffTheBeat, printB4, Kind::flag, Kind::beam, 1.0},
+        {"low eighths: each flag clear of its ledger lines", lowEighths, printB8, Kind::ledger, Kind::flag, 0.5,
+         NoteStyle::sebastian, true, ChordVoicingStyle::smooth, false},
+    };
+    for (const ChordNotesRow& c : rows) {
+        SCOPED_TRACE(c.name);
+        Song song = c.song;
+        song.barsPerLine = c.setting.barsPerLine;
+        PageElement page(metrics_);
+        showChordNotes(page, song, c.setting, c.style, c.voicing, c.chordNotesLook);
+        const std::vector<Item> items = inventoryOf(page, metrics_, c.style);
+        const Crowding crowding = crowdedBars(page, items);
+        if (c.a == Kind::head && c.b == Kind::head) {
+            int onEachOther = 0;
+            int chords = 0;
+            for (const Item& x : items)
+                for (const Item& y : items)
+                    if (&x < &y && x.kind == Kind::head && y.kind == Kind::head && sameNote(x, y)) {
+                        ++chords;
+                        onEachOther += headsTouchOnly(x, y) || !ink_boxes::overlap(x.box, y.box) ? 0 : 1;
+                    }
+            ASSERT_GT(chords, 0) << "no chords";
+            EXPECT_EQ(onEachOther, 0);
+            continue;
+        }
+        const std::optional<double> gap = leastGap(items, c.a, c.b, c.ofOneNote, &crowding);
+        ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
+        EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
+    }
 }
 
 TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
@@ -1781,33 +2148,29 @@ TEST_F(InkAudit, EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage)
     for (const char* file : {"jazz_chart", "pop_song", "tuplets", "long_song"})
         songs.push_back({file, importedSong(QString::fromLatin1(file) + QStringLiteral(".musicxml"))});
     const std::vector<Setting> settings = everySetting();
-    Found found;
-    std::map<std::string, int> excused;
-    int layouts = 0;
+    Findings findings;
     int multiPage = 0;
     for (const SongCase& c : songs) {
         ASSERT_GE(c.song.bars.size(), 12u) << c.name;
         for (const Setting& s : settings) {
             const LaidOut l = laidOut(c.song, s, c.style, metrics_);
-            ++layouts;
-            const std::string where = c.name + ", " + settingName(s);
-            record(found, where, overlapsOf(l.items, crowdedBars(*l.page, l.items), excused));
+            findings.take(c.name, s, *l.page, l.items);
             if (!s.print)
                 continue;
             // A page holds some 1790 units of the sheet.
             multiPage += l.page->rect().height() > 1800.0 ? 1 : 0;
             for (const Item* item : itemsAcrossPageCuts(*l.page, l.items))
-                found[std::string(nameOf(item->kind)) + " across a page's end"].push_back(
-                    where + ": bar " + std::to_string(item->bar + 1) + " " + ink_boxes::boxText(item->box));
+                findings.takeAcrossPageEnd(c.name, s, *item);
         }
     }
     // Prints of several pages are among them (the long song's at every density).
     EXPECT_GE(multiPage, 12);
-    std::ostringstream report;
-    const size_t total = reportOf(found, report, std::ios::app);
-    std::cout << "[ ink audit ] " << songs.size() << " songs x " << settings.size() << " settings = " << layouts
-              << " layouts, " << multiPage << " prints of several pages; " << total << " overlaps" << std::endl;
-    EXPECT_EQ(total, 0u) << layouts << " layouts; overlaps by kind:" << report.str();
+    std::string report;
+    const size_t total = findings.report("endings and imported lead sheets, " + std::to_string(songs.size()) +
+                                             " songs x " + std::to_string(settings.size()) + " settings (" +
+                                             std::to_string(multiPage) + " prints of several pages) = ",
+                                         "INK_AUDIT_DUMP", report, std::ios::app);
+    EXPECT_EQ(total, 0u) << findings.layouts << " layouts; overlaps by kind:" << report;
 }
 
 // What the widened audit found, each as a row asking the least room between the two kinds' ink.

@@ -9,7 +9,9 @@
 #include "support/barline_printer.h"
 #include "support/song_form_builder.h"
 
+#include <cstddef>
 #include <functional>
+#include <set>
 #include <utility>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -552,6 +554,27 @@ TEST_F(BarEditOpsTest, HidingOnlyTakesEmptyBarsAndSelectsTheNextBar)
     EXPECT_EQ(page->selection().selectedBars, (std::set<int>{5}));
 }
 
+// A bar that carries a sign playback follows (a repeat sign, the song's closing barline) is refused as
+// a bar with content is, and stays drawn with its sign; the plain bars between are hidden.
+TEST_F(BarEditOpsTest, HidingABarThatCarriesASignIsRefusedWithTheReason)
+{
+    startForm("|: . :| . |]");
+    for (int bar : {0, 2, 4}) {
+        messages.messages.clear();
+        ops().setBarsHidden({bar}, true);
+        EXPECT_FALSE(page->song().bars[size_t(bar)]->hidden) << bar;
+        ASSERT_EQ(messages.messages.size(), 1u) << bar;
+        EXPECT_EQ(messages.messages[0].text,
+                  QStringLiteral("Only empty bars can be hidden (bars with content stay visible)."));
+    }
+    EXPECT_EQ(undoDepth(), 0u);
+    messages.messages.clear();
+    ops().setBarsHidden({1, 3}, true);
+    EXPECT_TRUE(page->song().bars[1]->hidden);
+    EXPECT_TRUE(page->song().bars[3]->hidden);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 // ---------------------------------------------------------------- bar menu
 
 TEST_F(BarEditOpsTest, MenuCountsAreHeldInTheirRange)
@@ -596,6 +619,30 @@ TEST_F(BarEditOpsTest, TheBarMenuNamesItsCountAndOffersWhatTheBarAllows)
     EXPECT_EQ(page->song().bars.size(), 19u);
     EXPECT_TRUE(page->song().bars[3]->hasTimeSigChange());
     EXPECT_EQ(page->selection().selectedBars, (std::set<int>{3, 4, 5}));
+}
+
+// The entries that name a count take a selected multi-bar rest with all its bars, as the sheet draws
+// it selected.
+TEST_F(BarEditOpsTest, TheBarMenuCountsASelectedRestWithAllItsBars)
+{
+    startForm(". M4 . . . . H");
+    const struct {
+        std::set<int> selected;
+        int bar;
+        QStringList rows;
+    } cases[] = {
+        {{1}, 1, {"Hide 4 bars", "Copy 4 bars", "Delete 4 bars"}},
+        {{1, 5}, 5, {"Hide 5 bars", "Copy 5 bars", "Delete 5 bars"}},
+        {{6}, 6, {"Show bar", "Copy bar", "Delete bar"}},
+    };
+    for (const auto& c : cases) {
+        ops().selectBars(c.selected);
+        QStringList counted;
+        for (const BarMenuRow& r : ops().barMenuModel(c.bar).rows)
+            if (r.op.kind == BarOpKind::toggleHidden || r.op.kind == BarOpKind::copy || r.op.kind == BarOpKind::delete_)
+                counted << r.label;
+        EXPECT_EQ(counted, c.rows) << c.bar;
+    }
 }
 
 }  // namespace

@@ -31,9 +31,11 @@ constexpr int kStepsPerSong = 30;
 }  // namespace
 
 // Generated songs with repeats, endings, segno and coda, multi-bar rests, hidden bars, signature
-// changes and lyrics, each edited by a random sequence of the sheet's own bar and chord commands.
-// After every step the form is whole, undo gives back exactly the song before the step and redo the
-// song after it, and the song saved and opened again is the same song.
+// changes and lyrics, each edited by a random sequence of the sheet's own bar and chord commands, bars
+// next to the form's signs hidden and shown among them, and drawn as chord rows, on a line or on a
+// staff. After every step the form is whole, undo gives back exactly the song before the step and redo
+// the song after it, the song saved and opened again is the same song, the sheet draws on screen and
+// on paper the form playback reads, and the arrangement check reports every flaw of the form.
 TEST(BarFormProperty, EveryStepKeepsTheFormWholeUndoesExactlyAndReopensTheSame)
 {
     EditsReached reached;

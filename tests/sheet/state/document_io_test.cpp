@@ -708,7 +708,7 @@ TEST_F(DocumentOpen, HostileFilesAreRefusedOrOpenWithTheirTextsCut)
         EXPECT_FALSE(page->filePath());
         // The reader's own reason, for whoever looks into the log.
         EXPECT_EQ(io_test::LogCapture::startingWith(QStringLiteral("[PageSheet] ")),
-                  QStringList{QStringLiteral("[PageSheet] Song-Datei abgelehnt: ") + path +
+                  QStringList{QStringLiteral("[PageSheet] song file refused: ") + path +
                               QStringLiteral(": Ungültige Song-Datei (Listen und Objekte mehr als 64 Ebenen tief)")});
     }
 

@@ -2,11 +2,17 @@
 
 // Random sequences of the sheet's own bar and chord commands on generated songs, each step checked as a
 // musician would check it: the song's form stays whole, undo gives back exactly the song before the
-// step and redo the song after it, and the song saved and opened again is the same song. The choices
-// come from any source: a seeded generator in the tests, the fuzzer's bytes in fuzz/.
+// step and redo the song after it, and the song saved and opened again is the same song. And the
+// song's four readers agree on its form: every repeat sign, volta bracket and closing barline that
+// playback follows is drawn on a bar the sheet shows, on screen and on paper, and nothing is drawn
+// that playback does not follow; the arrangement check reports every flaw the form's rules find; the
+// last bar ends with the same barline on screen and on paper. The choices come from any source: a
+// seeded generator in the tests, the fuzzer's bytes in fuzz/.
 
+#include "drawn_form.h"
 #include "page_sheet_rig.h"
 
+#include "base/fake_text_metrics.h"
 #include "model/arrangement_check.h"
 #include "model/bar_timing.h"
 #include "model/form_rules.h"
@@ -18,6 +24,7 @@
 #include "sheet/state/bar_edit_ops.h"
 #include "sheet/state/chord_note_ops.h"
 #include "sheet/state/sheet_dialog_port.h"
+#include "sheet/paint/page_element.h"
 #include "sheet/state/song_form_ops.h"
 #include "support/song_dump.h"
 #include "support/song_form_builder.h"
@@ -65,6 +72,12 @@ public:
     std::string start()
     {
         const Song written = generatedSong();
+        // The bars as chord rows on paper, on a single line with their notes, or on a staff.
+        switch (c_.pick(0, 2)) {
+        case 0: main_.settings.setShowNotationInModeA(false); break;
+        case 1: break;
+        default: main_.settings.setGlobalModus(SongModus::modeB); break;
+        }
         main_.start();
         main_.page->setGeometry(&main_.geometry);
         main_.page->replaceSong(VrnFile::decode(VrnFile::encode(written, {})), std::nullopt);
@@ -162,9 +175,12 @@ private:
                 bars.push_back(std::make_shared<const Bar>(contentBar(song, bars)));
             }
         }
-        if (bars.back()->endBarline == Barline::normal && !c_.chance(15))
-            bars.back() =
-                bars.back()->copyShared({.endBarline = c_.chance(85) ? Barline::finalDouble : Barline::finalThin});
+        if (bars.back()->endBarline == Barline::normal && !c_.chance(15)) {
+            const Barline closing = c_.chance(85) ? Barline::finalDouble : Barline::finalThin;
+            // A hidden last bar shows no closing barline: the song ends plain there.
+            if (!bars.back()->hidden)
+                bars.back() = bars.back()->copyShared({.endBarline = closing});
+        }
         song.bars.assign(bars);
         return song;
     }
@@ -276,7 +292,7 @@ private:
         case 5: return insertLines();
         case 6:
         case 7: return chordEdit();
-        case 8: return hideOrShow();
+        case 8: return c_.chance(50) ? hideOrShow() : hideNearSigns();
         case 9: return multiRest();
         case 10: return repeatPrevious();
         case 11: return timeSignature();
@@ -483,6 +499,42 @@ private:
             bars().runBarOp(*range.begin(), {BarOpKind::toggleHidden, false}, 1);
             return QStringLiteral("bar menu: show");
         }
+    }
+
+    // A bar at or next to a repeat sign, an end of an ending or the song's end, hidden or shown again
+    // from the bar menu or the Bar menu, alone or with the bar after it.
+    QString hideNearSigns()
+    {
+        const int n = barCount();
+        const auto signAt = [&](int b) {
+            if (b < 0 || b >= n)
+                return false;
+            if (b == n - 1 || isRepeatStartAt(song(), b) || isRepeatEnd(*song().bars[size_t(b)]))
+                return true;
+            for (const VoltaPair& pair : song().voltaPairs)
+                for (const VoltaEnding& e : pair.endings)
+                    if (b == e.firstBar || b == e.lastBar || b == e.firstBar2 || b == e.lastBar2)
+                        return true;
+            return false;
+        };
+        std::vector<int> near;
+        for (int b = 0; b < n; ++b)
+            if (signAt(b - 1) || signAt(b) || signAt(b + 1))
+                near.push_back(b);
+        if (near.empty())
+            return QStringLiteral("no bar near a sign");
+        const int bar = near[size_t(c_.pick(0, int(near.size()) - 1))];
+        std::set<int> chosen{bar};
+        if (bar + 1 < n && c_.chance(30))
+            chosen.insert(bar + 1);
+        bars().selectBars(chosen);
+        if (c_.chance(50)) {
+            main_.tab.barMutationBus.request(BarMutationIntent::toggleBarHidden);
+            return QStringLiteral("Bar: hide or show %1 near a sign").arg(bar);
+        }
+        const bool hide = !song().bars[size_t(bar)]->hidden;
+        bars().runBarOp(bar, {BarOpKind::toggleHidden, hide}, 1);
+        return QStringLiteral("bar menu: %1 %2 near a sign").arg(hide ? QStringLiteral("hide") : QStringLiteral("show")).arg(bar);
     }
 
     QString multiRest()
@@ -693,15 +745,25 @@ private:
     {
         PageSheetState& page = *main_.page;
         const Song& now = page.song();
-        for (const FormFlaw& f : stepEnded ? formFlaws(now) : std::vector<FormFlaw>{})
-            return "the form is not whole: " + debugText(f.fault).toStdString() + " at bar " + std::to_string(f.bar);
+        const std::vector<FormFlaw> flaws = formFlaws(now);
+        if (stepEnded && !flaws.empty())
+            return "the form is not whole: " + flawText(flaws.front());
         const int n = barCount();
         for (int b : expandPlaybackOrder(now))
             if (b < 0 || b >= n)
                 return "playback plays bar " + std::to_string(b) + " of " + std::to_string(n);
-        for (const ArrangementIssue& issue : checkArrangement(now).issues)
+        const ArrangementReport report = checkArrangement(now);
+        for (const ArrangementIssue& issue : report.issues)
             if (issue.bar && (*issue.bar < 0 || *issue.bar >= n))
                 return "the arrangement check names bar " + std::to_string(*issue.bar);
+        // A form left half made between the undo steps of one step (a repeat's first sign) is heard of.
+        for (const FormFlaw& f : flaws)
+            if (std::none_of(report.issues.begin(), report.issues.end(),
+                             [&](const ArrangementIssue& i) { return namesFormFlaw(i, f, now); }))
+                return "the arrangement check does not report " + flawText(f);
+        if (std::string broken = formViewsDisagree(screen_, paper_, page.songPtr(), main_.settings.settings());
+            !broken.empty())
+            return "the sheet does not draw the form playback reads: " + broken;
         const std::string after = song_dump::dump(now);
         if (before) {
             // Undo back to the very song before the step (a step may take more than one undo step),
@@ -756,6 +818,11 @@ private:
         return check(std::nullopt, stepEnded);
     }
 
+    static std::string flawText(const FormFlaw& f)
+    {
+        return debugText(f.fault).toStdString() + " at bar " + std::to_string(f.bar);
+    }
+
     static std::string firstDifference(const std::string& expected, const std::string& actual)
     {
         size_t a = 0;
@@ -780,6 +847,10 @@ private:
     FakeSheetDialogs dialogs_;
     PageSheetRig main_;
     PageSheetRig reopened_;
+    // The song as the sheet lays it out and draws it, on screen and on paper.
+    FakeTextMetrics metrics_;
+    PageElement screen_{metrics_};
+    PageElement paper_{metrics_};
     QStringList steps_;
     // The songs where a step ended, and how many undo steps the last undo or redo went.
     std::set<SongPtr> stepEnds_;

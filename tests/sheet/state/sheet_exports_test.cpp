@@ -1,5 +1,6 @@
 #include "page_sheet_fixture.h"
 
+#include "model/app_version.h"
 #include "shell/pdf_export_bus.h"
 #include "shell/print_mode_controller.h"
 #include "sheet/state/pdf_export_port.h"
@@ -84,7 +85,7 @@ TEST_F(SheetPdfExportTrigger, FromScreenTheCaptureSeesThePrintLookWithoutSelecti
 
     ASSERT_TRUE(capture.request);
     const PdfExportRequest& r = *capture.request;
-    EXPECT_EQ(r.credit, QStringLiteral("Varnel Pro 2.0.9"));
+    EXPECT_EQ(r.credit, app_version::productAndVersion());
     EXPECT_FALSE(r.fileBaseName);
     ASSERT_TRUE(r.pageText);
     EXPECT_EQ(r.pageText(2, 3), QStringLiteral("Page 2 of 3"));

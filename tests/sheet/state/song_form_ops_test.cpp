@@ -155,7 +155,7 @@ TEST_F(SongFormOpsTest, TenStepperClicksAreOneUndoStep)
 
 TEST_F(SongFormOpsTest, PlacingAVoltaGroupAcrossAHiddenBar)
 {
-    startForm(". . . . . rs H . . . . .");
+    startForm(". rs . . . . H . . . . .");
     tab.voltaModeController.activate();
     dragVolta(4, 5);
     EXPECT_EQ(bar(5).endBarline, Barline::repeatEnd);

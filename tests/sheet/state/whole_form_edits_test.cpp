@@ -190,6 +190,30 @@ const Case kCases[] = {
      [] { return fromBars({sig(3, 4), sig(4, 4), withNote(withChord({}, "C", 0.0, 4.0), 3.0), kFinal}); },
      [](PageSheetState& p, NotenAblage&) { p.barEdit().deleteBarRange(1, 1); }, "2 finalDouble",
      "0 3/4 | 1 4/4 C@0+4 note@3+1"},
+    {"DeletingTheLastBarAfterADoubleBarlineKeepsTheFinalBarline", [] { return formSong(". . || |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.barEdit().deleteBarRange(3, 3); }, "2 finalDouble", ""},
+    // The first ending dragged a bar on moves the second ending's first segment onto its continuation
+    // on the next line: the second ending runs on in one piece.
+    {"AFirstEndingDraggedOnTakesTheSecondEndingsContinuationIn",
+     [] {
+         Song song = formSong("|: . :| . . || . |]", {pairOf({ending(2, 2, {1}), VoltaEnding{3, 3, 4, 5, {2}}})});
+         song.barsPerLine = 4;
+         return song;
+     },
+     [](PageSheetState& p, NotenAblage&) {
+         const VoltaPair pair = p.song().voltaPairs.front();
+         p.songForm().handleVoltaResizeBegin();
+         p.songForm().handleVoltaChanged(pair, pairOf({ending(2, 3, {1}), VoltaEnding{4, 4, 4, 5, {2}}}));
+         p.songForm().handleVoltaResizeEnd();
+     },
+     "0 |: | 3 repeatEnd×2 | 5 doubleBarline | 7 finalDouble | group 2-3 [1], 4-5 [2]", ""},
+    {"ARepeatEndPlacedOnARestTurnsItBackIntoBars", [] { return formSong("rs M3 . . . |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::wdhEnd); },
+     "0 repeatStart | 1 repeatEnd×2 | 5 finalDouble", ""},
+    {"NoChordPlacedWhereAChordSoundsOnEndsThatChord",
+     [] { return fromBars({withChord(sig(3, 4), "C", 2.0, 2.0), Bar{}, kFinal}); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::noChord); }, "2 finalDouble",
+     "0 3/4 C@2+1 | 1 N.C.@0+3"},
     {"DeletingTheLastBarEndsAChordThatReachedIntoIt",
      [] { return fromBars({withChord({}, "C", 0.0, 6.0), Bar{.endBarline = Barline::finalDouble}}); },
      [](PageSheetState& p, NotenAblage&) { p.barEdit().deleteBarRange(1, 1); }, "0 finalDouble", "0 C@0+4"},

@@ -317,6 +317,33 @@ TEST(HeaderSettingsState, TranspositionMovesTheContentAndKeepsThePart)
     EXPECT_TRUE(minor.state.isMinor());
 }
 
+// The stepper up twice and down twice gives the song back as it was: the forced F sharp of B flat
+// major, which B major can write only as F double sharp, is F sharp again. A title typed between the
+// clicks stays.
+TEST(HeaderSettingsState, ClicksThereAndBackGiveTheSongBack)
+{
+    Song song = songInKey(QStringLiteral("B-Dur"), 0, 2);
+    Bar bar;
+    bar.chordBars = {ChordBar{0.0, 4.0, QStringLiteral("D")}};
+    bar.notes = {Note{.startBeat = 0.0, .lengthBeats = 1.0, .pitchMidi = 66, .forcedAcc = 1}};
+    song.bars = {std::make_shared<const Bar>(bar)};
+    Opened o(song);
+    for (const int click : {1, 1, -1, -1})
+        o.state.transposeBy(click);
+    EXPECT_EQ(o.state.song().keyName, QStringLiteral("B-Dur"));
+    EXPECT_EQ(o.state.song().bars[0]->chordBars, bar.chordBars);
+    EXPECT_EQ(o.state.song().bars[0]->notes[0].forcedAcc, 1);
+    EXPECT_EQ(o.state.song().bars[0]->notes, bar.notes);
+
+    for (const int click : {1, 1})
+        o.state.transposeBy(click);
+    o.state.commitText(HeaderTextField::title, QStringLiteral("Blue Bossa in C"));
+    for (const int click : {-1, -1})
+        o.state.transposeBy(click);
+    EXPECT_EQ(o.state.song().title, QStringLiteral("Blue Bossa in C"));
+    EXPECT_EQ(o.state.song().bars[0]->notes[0].pitchMidi, 66);
+}
+
 // A step that would carry a pitched note off MIDI's keys is refused as a whole: the song, its key and
 // the mode stay and nothing is reported. A step that keeps every note on the keys is taken.
 TEST(HeaderSettingsState, AStepOffMidisKeysIsRefused)
