@@ -571,10 +571,12 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
 {
     const NoteRowLayout& row = *bar.noteRow();
     const QPointF at = bar.geometry().staff.topLeft();
-    // A chord's heads are drawn by its first note: a ledger line belongs to the head it runs through
-    // nearest its middle (a chord's line may reach further on one side, to a head moved aside, or
-    // end short of its signs on the other).
-    const auto headAt = [&](const QRectF& line) {
+    // A chord's heads are drawn by its first note: a ledger line of a note that draws no head under
+    // it belongs to the head it runs through nearest its middle (a chord's line may reach further on
+    // one side, to a head moved aside, or end short of its signs on the other). A note's own head
+    // under it keeps it that note's: in a line too narrow for its notes, another note's head may
+    // stand nearer its middle.
+    const auto headAt = [&](const QRectF& line, int note) {
         int found = -1;
         double nearest = 1e9;
         for (const DisplayItem& item : row.items) {
@@ -585,7 +587,11 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
                 x = g->at.x();
             if (const auto* o = std::get_if<OvalItem>(&item.shape); o && o->width >= 3.5)
                 x = o->centre.x();
-            if (x && *x > line.left() && *x < line.right() && std::abs(*x - line.center().x()) < nearest) {
+            if (!x || *x <= line.left() || *x >= line.right())
+                continue;
+            if (item.noteIndex == note)
+                return note;
+            if (std::abs(*x - line.center().x()) < nearest) {
                 nearest = std::abs(*x - line.center().x());
                 found = item.noteIndex;
             }
@@ -603,7 +609,7 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
         int owner = item.noteIndex;
         if (*kind == Kind::ledger)
             if (const auto* line = std::get_if<RectItem>(&item.shape))
-                if (const int head = headAt(line->rect); head >= 0)
+                if (const int head = headAt(line->rect, item.noteIndex); head >= 0)
                     owner = head;
         if (item.layer == NoteRowLayer::continuationNotes || item.layer == NoteRowLayer::preExtensionNotes ||
             item.layer == NoteRowLayer::trailingPreExtension)
@@ -2245,6 +2251,9 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
          popSong, printB4, Kind::stem, Kind::crossTie, 1.0},
         {"mode B, 4 a line, in 12/8 with oval heads: the same", endingsIn128, printB4, Kind::stem, Kind::crossTie, 1.0,
          NoteStyle::ovals},
+        {"mode B, 8 a line, in 12/8 with oval heads, a line too narrow for its notes: the ledger line under a chord "
+         "is the chord's, not that of the flagged note set over the chord, so its own notes keep clear of it",
+         endingsIn128, printB8, Kind::ledger, Kind::flag, 0.5, NoteStyle::ovals, true},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
