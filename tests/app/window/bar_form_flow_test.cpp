@@ -443,8 +443,8 @@ protected:
 
 // The repeat tool and the barline tool on a four-bar rest's slot: a repeat start stands before the
 // rest's first bar, an end sign (a repeat end, a double or final barline) at the end of its last bar,
-// where the slot draws them, and the rest stays whole; the same tool again, a tap on the slot's end
-// with Delete, take the end sign away. Playback follows the repeat as it is drawn.
+// where the slot draws them, and the rest stays whole; Delete after placing, the same tool again, or a
+// tap on the slot's end and Delete take the end sign away. Playback follows the repeat as it is drawn.
 TEST_P(SignsOnARest, StandAtTheSlotsEdgesAndTheRestStaysWhole)
 {
     settings.setGlobalModus(GetParam().modus);
@@ -470,6 +470,12 @@ TEST_P(SignsOnARest, StandAtTheSlotsEdgesAndTheRestStaysWhole)
     EXPECT_EQ(drawnStart(1), "repeatStart repeatStart");
     EXPECT_EQ(drawnEnd(1), "repeatEnd repeatEnd");
     EXPECT_EQ(expandPlaybackOrder(song()), (std::vector<int>{0, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // Delete takes the sign just placed.
+    key(Qt::Key_Delete);
+    EXPECT_EQ(form(), QStringLiteral("0 repeatStart | 9 finalDouble"));
+    EXPECT_TRUE(restWhole(1, 4));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(form(), QStringLiteral("0 repeatStart | 4 repeatEnd×3 | 9 finalDouble"));
 
     // The repeat end tool once more on the slot takes the end away.
     key(Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
