@@ -695,8 +695,8 @@ void BarElement::paint(QPainter& p, const QRectF& exposed) const
         p.restore();
     }
     if (!print_ && endHovered_) {
-        const double reach = (key_.felder.bar->endBarline == Barline::repeatEnd ||
-                              key_.felder.bar->endBarline == Barline::repeatBoth)
+        const double reach = (key_.felder.storedEndBarline == Barline::repeatEnd ||
+                              key_.felder.storedEndBarline == Barline::repeatBoth)
                                  ? 14.0
                                  : 5.0;
         paintHoverFrame(p, QRectF(geo_.rect.right() - kHoverZone, geo_.rect.top() - reach, kHoverZone,
@@ -792,8 +792,7 @@ QRectF BarElement::pointerMoved(const QPointF& point)
 {
     if (print_ || geo_.hidden || geo_.slotSpan == 0)
         return {};
-    const Bar& bar = *key_.felder.bar;
-    const bool end = bar.endBarline != Barline::normal && point.x() >= geo_.rect.right() - kHoverZone &&
+    const bool end = key_.felder.storedEndBarline != Barline::normal && point.x() >= geo_.rect.right() - kHoverZone &&
                      geo_.rect.contains(point);
     const bool lead = isRepeatStartSide(key_.felder.leadingBarline) && point.x() <= geo_.rect.left() + kHoverZone &&
                       geo_.rect.contains(point);

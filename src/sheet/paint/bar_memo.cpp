@@ -148,11 +148,14 @@ BarKey barKeyFor(const SheetLayout& layout, const LineAssembly& assembly, const 
     f.leadingBarline = geo.leadingBarline;
     f.endBarline = geo.endBarline;
     f.endRepeatCount = geo.endRepeatCount;
+    // A multi-bar rest's slot ends with its last bar's barline.
+    const int end = g + std::max(geo.slotSpan, 1) - 1;
+    f.storedEndBarline = layout.song().bars[static_cast<size_t>(end)]->endBarline;
     f.nextHasSectionLabel = geo.nextHasSectionLabel;
     f.labelAtLineStart = geo.labelAtLineStart;
     f.displayNumber = geo.displayNumber;
     f.selected = view.selectedBars.count(g) > 0;
-    f.endBarlineSelected = view.selectedBarline == g || view.selectedRepeatBarlines.count(g) > 0;
+    f.endBarlineSelected = view.selectedBarline == end || view.selectedRepeatBarlines.count(end) > 0;
     f.leadingRepeatSelected = (view.selectedBarline == g - 1 || view.selectedRepeatBarlines.count(g - 1) > 0) &&
                               isRepeatStartSide(geo.leadingBarline);
     f.selectedMarker = view.selectedMarker;

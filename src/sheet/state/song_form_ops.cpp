@@ -905,6 +905,10 @@ void SongFormOps::placeMarkerAt(int b, MarkerKind kind)
 {
     if (!inSong(page_.song(), b) || kind == MarkerKind::timeSig)
         return;
+    // A multi-bar rest's slot draws the barline its last bar ends with: a sign that ends a bar, put on
+    // the slot, goes there, and the rest stays whole.
+    if (kind == MarkerKind::wdhEnd || kind == MarkerKind::strichDouble || kind == MarkerKind::strichFinal)
+        b = slotEndBar(page_.song(), b);
     MarkerPlaceController* c = page_.markerPlaceController();
     page_.pushUndo();
     Song next = page_.song();

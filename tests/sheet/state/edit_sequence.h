@@ -602,10 +602,12 @@ private:
         const int first = c_.pick(0, int(all.size()) - 1);
         const int start = all[size_t(first)];
         const int end = all[size_t(std::min(int(all.size()) - 1, first + c_.pick(0, 2)))];
+        // The repeat's end put on a multi-bar rest stands at the rest's last bar.
+        const int closing = slotEndBar(song(), end);
         bool free = !repeatOpenBefore(start);
-        for (int b = start; b <= end && free; ++b)
+        for (int b = start; b <= closing && free; ++b)
             free = !isRepeatStartAt(song(), b) && !isRepeatEnd(*song().bars[size_t(b)]);
-        if (free && !isRepeatStartSide(song().bars[size_t(end)]->endBarline)) {
+        if (free && !isRepeatStartSide(song().bars[size_t(closing)]->endBarline)) {
             form().placeMarkerAt(start, MarkerKind::wdhStart);
             form().placeMarkerAt(end, MarkerKind::wdhEnd);
             ++reached_.repeatsPlaced;
@@ -618,10 +620,12 @@ private:
             if (isRepeatStartAt(song(), b))
                 opened = b;
             if (opened && isRepeatEnd(*song().bars[size_t(b)])) {
-                if (!isSlot(*opened) || !isSlot(b))
+                // A repeat end at a multi-bar rest's last bar is taken on the rest's slot.
+                const int slot = multiRestHeadOf(song(), b).value_or(b);
+                if (!isSlot(*opened) || !isSlot(slot))
                     break;
                 form().placeMarkerAt(*opened, MarkerKind::wdhStart);
-                form().placeMarkerAt(b, MarkerKind::wdhEnd);
+                form().placeMarkerAt(slot, MarkerKind::wdhEnd);
                 return QStringLiteral("repeat %1-%2 taken away").arg(*opened).arg(b);
             }
         }

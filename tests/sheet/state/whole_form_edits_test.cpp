@@ -207,9 +207,30 @@ const Case kCases[] = {
          p.songForm().handleVoltaResizeEnd();
      },
      "0 |: | 3 repeatEnd×2 | 5 doubleBarline | 7 finalDouble | group 2-3 [1], 4-5 [2]", ""},
-    {"ARepeatEndPlacedOnARestTurnsItBackIntoBars", [] { return formSong("rs M3 . . . |]"); },
+    // A sign that ends a bar, put on a multi-bar rest's slot, ends the slot: it goes on the rest's last
+    // bar, whose barline the slot draws, and the rest stays whole; the same tool there takes it away.
+    {"ARepeatEndPlacedOnARestEndsItsSlot", [] { return formSong("rs M3 . . . |]"); },
      [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::wdhEnd); },
-     "0 repeatStart | 1 repeatEnd×2 | 5 finalDouble", ""},
+     "0 repeatStart | 3 repeatEnd×2 | 5 finalDouble", "1 rest of 3"},
+    {"ARepeatEndPlacedTwiceOnARestIsTakenAway", [] { return formSong(". M3 . . . |]"); },
+     [](PageSheetState& p, NotenAblage&) {
+         p.songForm().placeMarkerAt(1, MarkerKind::wdhEnd);
+         p.songForm().placeMarkerAt(1, MarkerKind::wdhEnd);
+     },
+     "5 finalDouble", "1 rest of 3"},
+    {"ARepeatEndPlacedOnARestBeforeARepeatStartMakesBoth", [] { return formSong(". M3 . rs :| |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::wdhEnd); },
+     "3 repeatBoth×2 | 4 repeatEnd×2 | 5 finalDouble", "1 rest of 3"},
+    {"ADoubleBarlinePlacedOnARestEndingTheSong", [] { return formSong(". M3 . |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::strichDouble); },
+     "3 doubleBarline", "1 rest of 3"},
+    {"AFinalBarlinePlacedOnARestEndingTheSong", [] { return formSong(". M3 . ||"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::strichFinal); },
+     "3 finalDouble", "1 rest of 3"},
+    // A repeat start put on a rest stands before its first bar, which its slot draws.
+    {"ARepeatStartPlacedOnARestOpensItsSlot", [] { return formSong(". M3 . :| |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::wdhStart); },
+     "0 repeatStart | 3 repeatEnd×2 | 4 finalDouble", "1 rest of 3"},
     {"NoChordPlacedWhereAChordSoundsOnEndsThatChord",
      [] { return fromBars({withChord(sig(3, 4), "C", 2.0, 2.0), Bar{}, kFinal}); },
      [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::noChord); }, "2 finalDouble",
