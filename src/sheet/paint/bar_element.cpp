@@ -598,8 +598,9 @@ void BarElement::paintContent(QPainter& p) const
     if (barlines_) {
         BarlineStyle style = barlineStyle_;
         style.color = endHighlighted ? QvColors::accent() : kBarline;
-        if (f.leadingRepeatSelected || leadHovered_)
-            style.startRepeatColor = QvColors::accent();
+        // The repeat start at the bar's head is another barline than its end: it lights up only when
+        // it is taken or under the pointer itself.
+        style.startRepeatColor = f.leadingRepeatSelected || leadHovered_ ? QvColors::accent() : kBarline;
         p.save();
         p.translate(geo_.inner.topLeft());
         paintBarlines(p, *barlines_, style);
