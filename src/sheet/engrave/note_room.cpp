@@ -22,6 +22,8 @@ namespace {
 // is left of it where a row is too narrow for the air.
 constexpr double kAirBeforeNote = 2.0;
 constexpr double kLeastAir = 1.0;
+// The end of a tie between a time signature and the head it leads to, at scale 1.
+constexpr double kTieEndRoom = 8.0;
 
 // The least a ledger line reaches beside its head's centre, at scale 1 (see appendLedgerLines): a
 // note with ledger lines is that wide at least.
@@ -259,12 +261,14 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
         return std::abs(*step) >= 6;
     };
     const ContinuationOnStaff& cont = staff.continuation;
+    const bool contAside = headsMovedAside(cont.headDisplaced, &cont.chordDisplaced);
     for (size_t k = 0; k < spelled.continuation.size(); ++k) {
         const NotePiece& piece = spelled.continuation[k];
+        const double shift = continuationShiftOf(staff, piece);
         NoteInk ink = inkOf(piece.start, piece.length, cont.accidental, cont.chordOffsets, cont.chordAccidentals,
-                            false, 0.0, style, s);
+                            contAside, shift, style, s);
         if (ledgered(cont.step, cont.chordOffsets))
-            takeLedgerLines(ink, 0.0, s);
+            takeLedgerLines(ink, shift, s);
         NoteHeights h = heightsOf(cont.step, cont.chordOffsets, true);
         h.ledgers = ledgered(cont.step, cont.chordOffsets);
         h.stem = isShorterThanWholeNote(piece.length);
@@ -272,9 +276,9 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
         h.tiedFromBefore = k > 0;
         if (piece.length < 0.9999) {
             h.flag = true;
-            ink.flagRight = std::max(ink.right, flagReach(h.stemDown, 0.0, style, s));
+            ink.flagRight = std::max(ink.right, flagReach(h.stemDown, shift, style, s));
         }
-        takeHeights(ink, h, 0.0, m, edges, row.modeB, style);
+        takeHeights(ink, h, shift, m, edges, row.modeB, style);
         glyphs.push_back(ink);
     }
     for (size_t i = 0; i < notes.size(); ++i) {
@@ -447,25 +451,30 @@ AskedRoom roomFor(const std::vector<NoteInk>& columns, const RowMeasures& m, con
 
 }  // namespace
 
+InkReach chordGlyphReach(double value, const AccidentalGlyph& accidental, const std::vector<int>& chordOffsets,
+                         const std::vector<AccidentalGlyph>& chordAccidentals, bool headsAside, bool stemDown,
+                         NoteStyle style, double s)
+{
+    const NoteInk ink = inkOf(0.0, value, accidental, chordOffsets, chordAccidentals, headsAside, 0.0, style, s);
+    double right = ink.right;
+    if (value < 0.9999)
+        right = std::max(right, flagReach(stemDown, 0.0, style, s));
+    return {kHeadCentreOffset - ink.left, right - kHeadCentreOffset};
+}
+
 std::vector<InkReach> noteInkReach(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
                                    const std::vector<ResolvedNote>& notes, const RowStaff& staff)
 {
     const StaffPositions& positions = staff.positions;
-    const double s = m.scale;
     std::vector<InkReach> out(notes.size());
     for (size_t i = 0; i < notes.size(); ++i) {
         const NoteOnStaff& written = positions.notes[i];
         const Note& n = notes[i].note;
         if (written.merged || n.isRest)
             continue;
-        const NoteInk ink = inkOf(n.startBeat, n.lengthBeats, written.accidental, written.chordOffsets,
-                                  written.chordAccidentals,
-                                  headsMovedAside(written.headDisplaced, &written.chordDisplaced), 0.0, ctx.noteStyle,
-                                  s);
-        double right = ink.right;
-        if (n.lengthBeats < 0.9999)
-            right = std::max(right, flagReach(row.modeB && written.stemDown, 0.0, ctx.noteStyle, s));
-        out[i] = {kHeadCentreOffset - ink.left, right - kHeadCentreOffset};
+        out[i] = chordGlyphReach(n.lengthBeats, written.accidental, written.chordOffsets, written.chordAccidentals,
+                                 headsMovedAside(written.headDisplaced, &written.chordDisplaced),
+                                 row.modeB && written.stemDown, ctx.noteStyle, m.scale);
     }
     return out;
 }
@@ -474,18 +483,12 @@ std::vector<InkReach> continuationInkReach(const NotesRow& row, const NoteRowCon
                                            const SpelledRow& spelled, const RowStaff& staff)
 {
     const ContinuationOnStaff& cont = staff.continuation;
-    const double s = m.scale;
     std::vector<InkReach> out;
     out.reserve(spelled.continuation.size());
-    for (const NotePiece& piece : spelled.continuation) {
-        const NoteInk ink =
-            inkOf(piece.start, piece.length, cont.accidental, cont.chordOffsets, cont.chordAccidentals, false, 0.0,
-                  ctx.noteStyle, s);
-        double right = ink.right;
-        if (piece.length < 0.9999)
-            right = std::max(right, flagReach(row.modeB && cont.stemDown, 0.0, ctx.noteStyle, s));
-        out.push_back({kHeadCentreOffset - ink.left, right - kHeadCentreOffset});
-    }
+    for (const NotePiece& piece : spelled.continuation)
+        out.push_back(chordGlyphReach(piece.length, cont.accidental, cont.chordOffsets, cont.chordAccidentals,
+                                      headsMovedAside(cont.headDisplaced, &cont.chordDisplaced),
+                                      row.modeB && cont.stemDown, ctx.noteStyle, m.scale));
     return out;
 }
 
@@ -496,7 +499,12 @@ void clearOfTheBarStart(const NotesRow& row, const NoteRowContext& ctx, const Ro
     const std::vector<NoteInk> columns = inkColumns(row, ctx.noteStyle, m.scale, m, edges, spelled, staff);
     if (columns.empty() || columns.front().rest || columns.front().beat >= kEps)
         return;
-    const double lacking = frontNeed(columns.front(), edges, m.insets.left, kAirBeforeNote * m.scale);
+    // A chord tied into the bar over the time signature at its start (sounding on from the bar
+    // before, or early over its end) keeps room after the signature for its ties' ends.
+    const bool tiedOver = row.timeSig && ((!spelled.continuation.empty() && spelled.continuation.front().start < kEps) ||
+                                          spelled.preExtensionValue);
+    const double air = (kAirBeforeNote + (tiedOver ? kTieEndRoom : 0.0)) * m.scale;
+    const double lacking = frontNeed(columns.front(), edges, m.insets.left, air);
     if (!(lacking > 0.0))
         return;
     for (size_t i = 0; i < spelled.notes.size() && i < staff.xShift.size(); ++i) {
@@ -504,6 +512,14 @@ void clearOfTheBarStart(const NotesRow& row, const NoteRowContext& ctx, const Ro
         if (!n.isRest && std::abs(n.startBeat) < kEps)
             staff.xShift[i] += lacking;
     }
+    // A chord sounding on from the bar before stands first as well.
+    if (!spelled.continuation.empty() && std::abs(spelled.continuation.front().start) < kEps)
+        staff.continuationShift += lacking;
+}
+
+double continuationShiftOf(const RowStaff& staff, const NotePiece& piece)
+{
+    return std::abs(piece.start) < kEps ? staff.continuationShift : 0.0;
 }
 
 BeatSpacing spaceNotes(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m, const SpelledRow& spelled,

@@ -378,6 +378,13 @@ ContinuationOnStaff continuationOnStaff(const NotesRow& row, const Spelling& spe
         out.chordOffsets.push_back(other.step - main.step);
         out.chordAccidentals.push_back(std::nullopt);
     }
+    if (!out.chordOffsets.empty()) {
+        NoteOnStaff chord;
+        chord.chordOffsets = out.chordOffsets;
+        placeSecondsAside(chord, out.stemDown);
+        out.headDisplaced = chord.headDisplaced;
+        out.chordDisplaced = std::move(chord.chordDisplaced);
+    }
     return out;
 }
 

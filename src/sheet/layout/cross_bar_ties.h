@@ -3,6 +3,7 @@
 #include "model/bar.h"
 #include "model/staff_spelling.h"
 #include "sheet/engrave/beat_spacing.h"
+#include "sheet/engrave/note_row_layout.h"
 #include "sheet/engrave/notes_row.h"
 #include "sheet/engrave/staff_positions.h"
 
@@ -72,6 +73,9 @@ struct CrossBarTieLine {
     // Where the beats of bar i stand, with the room its notes need before them (as the bar's row
     // lays them out); without it, the bar's spacing.
     std::function<BeatSpacing(int)> spacingOf{};
+    // The chords of bar i that a tie over a barline joins, as its row draws them, in the bar row's
+    // coordinates (without the print header); without it, where the bar's beats stand.
+    std::function<std::optional<RowTieEnds>(int)> tieEndsOf{};
 };
 
 // What a laid-out line computes its bows from; `bars` are the line's bars, `barBeforeLength` the length

@@ -171,8 +171,13 @@ NotesRow notesRowInLine(const SheetLayout& layout, const BarGeometry& g,
 {
     NotesRow row = notesRowOf(layout, g);
     row.bar = barWithPitchlessRoots(layout.song(), g.index);
-    if (reaching)
-        row.incomingContinuation = IncomingContinuation{reaching->chord, reaching->beats, {}};
+    // Voiced as the bar draws it: as the chord is voiced in its own bar.
+    if (reaching) {
+        const std::vector<ChordVoicing> voiced = layout.voicings(reaching->sourceBar);
+        const size_t k = size_t(reaching->sourceChord);
+        row.incomingContinuation =
+            IncomingContinuation{reaching->chord, reaching->beats, k < voiced.size() ? voiced[k] : std::nullopt};
+    }
     row.trailingPreExtensionBeats = trailingPreExtensionBeats(layout.song(), g.index);
     // A first chord sounding early is drawn in its bar unless the bar opens its line.
     if (!g.firstInLine && !row.bar->chordBars.empty()) {

@@ -541,12 +541,17 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
     const QPointF at = bar.geometry().staff.topLeft();
     // A chord's heads are drawn by its first note: a ledger line belongs to the head it runs through
     // nearest its middle (a chord's line may reach further on one side, to a head moved aside, or
-    // end short of its signs on the other).
+    // end short of its signs on the other), a chord's sounding on from the bar before or early over
+    // it to that chord's glyph.
+    const auto ownerOf = [](const DisplayItem& item) {
+        return item.layer == NoteRowLayer::notes ? item.noteIndex : int(item.layer) * 1000;
+    };
     const auto headAt = [&](const QRectF& line) {
         int found = -1;
         double nearest = 1e9;
         for (const DisplayItem& item : row.items) {
-            if (item.layer != NoteRowLayer::notes)
+            if (item.layer != NoteRowLayer::notes && item.layer != NoteRowLayer::continuationNotes &&
+                item.layer != NoteRowLayer::preExtensionNotes)
                 continue;
             std::optional<double> x;
             if (const auto* g = std::get_if<GlyphItem>(&item.shape); g && isHeadGlyph(g->code))
@@ -555,7 +560,7 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
                 x = o->centre.x();
             if (x && *x > line.left() && *x < line.right() && std::abs(*x - line.center().x()) < nearest) {
                 nearest = std::abs(*x - line.center().x());
-                found = item.noteIndex;
+                found = ownerOf(item);
             }
         }
         return found;
@@ -1207,10 +1212,17 @@ Song chordNotesSongIn(int k, Metre metre)
 // six counted in halves, in dotted quarters or in quarters.
 const Metre kChangedMetres[] = {{5, 4}, {3, 2}, {12, 8}, {9, 8}, {7, 4}, {5, 8}, {7, 8}, {6, 4}};
 
-// Twenty bars of chord notes in a key and metre: bars of one chord and bars of two (half notes in
-// 4/4, a half and a quarter in 3/4, dotted halves in 6/4, dotted quarters in 6/8), then four bars in
-// changed metres, each chord filling its bar but one bar's two cut at half the bar's eighths (5/4's
-// at beat 2½), the chords taken in turn from `first` on.
+// Chords that charts hold over a barline, with seconds and signs among their notes.
+const KeyChord kHeldChords[] = {{0, 0, "add9"}, {4, 0, "7(#9)"}, {0, 0, "6/9"},  {4, 0, "sus4"},
+                                {6, -1, "13"},  {4, 0, "7alt"},  {1, 0, "m11"}, {4, 0, "13(b9)"}};
+
+// Thirty-one bars of chord notes in a key and metre: bars of one chord and bars of two (half notes in
+// 4/4, a half and a quarter in 3/4, dotted halves in 6/4, dotted quarters in 6/8); then chords held
+// over a barline: one on the bar's last eighth held into the next bar, one held an eighth into it,
+// one held through the whole next bar into the one after, its pieces dotted, one held into a bar of
+// another metre, its signature between them, and from there one held back into the song's metre;
+// then four bars in changed metres, each chord filling its bar but one bar's two cut at half the
+// bar's eighths (5/4's at beat 2½), the chords taken in turn from `first` on.
 Song chordNotesSong(int k, Metre metre, size_t first)
 {
     Song song = chordNotesSongIn(k, metre);
@@ -1218,6 +1230,10 @@ Song chordNotesSong(int k, Metre metre, size_t first)
     const double unit = beatUnitOf(metre);
     size_t next = first;
     const auto take = [&] { return QString::fromStdString(chordName(k, kKeyChords[next++ % std::size(kKeyChords)])); };
+    size_t nextHeld = first;
+    const auto held = [&] {
+        return QString::fromStdString(chordName(k, kHeldChords[nextHeld++ % std::size(kHeldChords)]));
+    };
     // The next chord for the whole bar, or the next two, the second from `cut` on.
     const auto chordsOf = [&](Bar& bar, double length, std::optional<double> cut) {
         if (!cut) {
@@ -1235,6 +1251,35 @@ Song chordNotesSong(int k, Metre metre, size_t first)
         chordsOf(*bar, beats, two ? std::optional(std::max(unit, std::floor(beats / 2.0 / unit) * unit)) : std::nullopt);
         song.bars.push_back(std::move(bar));
     }
+    // The held chords, each with the bars it sounds into.
+    const auto addBar = [&](std::vector<ChordBar> chords, std::optional<Metre> shown = std::nullopt) {
+        auto bar = std::make_shared<Bar>();
+        bar->chordBars = std::move(chords);
+        if (shown) {
+            bar->timeSigNum = shown->num;
+            bar->timeSigDen = shown->den;
+        }
+        song.bars.push_back(std::move(bar));
+    };
+    const auto name = [](const QString& text) { return text.toUtf8(); };
+    const double cut = std::max(unit, std::floor(beats / 2.0 / unit) * unit);
+    addBar({chord(0.0, beats - 0.5, name(take()).constData()), chord(beats - 0.5, 0.5 + cut, name(held()).constData())});
+    addBar({chord(cut, beats - cut, name(take()).constData())});
+    addBar({chord(0.0, cut, name(take()).constData()), chord(cut, beats - cut + 0.5, name(held()).constData())});
+    addBar({chord(0.5, beats - 0.5, name(take()).constData())});
+    addBar({chord(0.0, beats - 1.5, name(take()).constData()),
+            chord(beats - 1.5, 1.5 + beats + 1.5, name(held()).constData())});
+    addBar({});
+    addBar({chord(1.5, beats - 1.5, name(take()).constData())});
+    addBar({chord(0.0, beats, name(take()).constData())});
+    Metre other = kChangedMetres[(first + 4) % std::size(kChangedMetres)];
+    if (beatsOf(other) == beats)
+        other = kChangedMetres[(first + 5) % std::size(kChangedMetres)];
+    const double otherBeats = beatsOf(other);
+    const double otherCut = std::max(beatUnitOf(other), std::floor(otherBeats / 2.0 / beatUnitOf(other)) * beatUnitOf(other));
+    addBar({chord(0.0, cut, name(take()).constData()), chord(cut, beats - cut + otherCut, name(held()).constData())});
+    addBar({chord(otherCut, otherBeats - otherCut + 1.5, name(held()).constData())}, other);
+    addBar({chord(1.5, beats - 1.5, name(take()).constData())}, metre);
     for (size_t j = 0; j < 4; ++j) {
         const Metre m = kChangedMetres[(first + j) % std::size(kChangedMetres)];
         const double length = beatsOf(m);
@@ -1523,6 +1568,25 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
          cutOffTheBeat, printB4, Kind::flag, Kind::beam, 1.0},
         {"low eighths: each flag clear of its ledger lines", lowEighths, printB8, Kind::ledger, Kind::flag, 0.5,
          NoteStyle::sebastian, true, ChordVoicingStyle::smooth, false},
+        // Chords held over a barline (bars 17 to 27 of the audit's songs).
+        {"held chords in mode A with notes: one tie a chord over the barline, not one on another", audit[0].song.song,
+         printA4, Kind::crossTie, Kind::crossTie, 0.0, audit[0].song.style, false, audit[0].voicing},
+        {"a chord held into a bar of another metre: its ties clear of the time signature", audit[7].song.song, screenB4,
+         Kind::crossTie, Kind::timeSig, 1.0, audit[7].song.style, false, audit[7].voicing},
+        {"the same in mode A with notes", audit[7].song.song, printA4, Kind::crossTie, Kind::timeSig, 1.0,
+         audit[7].song.style, false, audit[7].voicing},
+        {"held chords: their ties over the barline clear of the stems", audit[0].song.song, printB8, Kind::crossTie,
+         Kind::stem, 0.5, audit[0].song.style, false, audit[0].voicing},
+        {"held chords: their ties over the barline clear of the heads beside them", audit[2].song.song, printB4,
+         Kind::crossTie, Kind::head, 0.5, audit[2].song.style, false, audit[2].voicing},
+        {"held chords: their ties over the barline clear of the dots", audit[12].song.song, printB4, Kind::crossTie,
+         Kind::dot, 0.5, audit[12].song.style, false, audit[12].voicing},
+        {"a chord anticipated on the last eighth: its ties clear of its flag", audit[7].song.song, screenB4,
+         Kind::crossTie, Kind::flag, 0.5, audit[7].song.style, false, audit[7].voicing},
+        {"held chords of seconds: no two heads of the chord sounding on on each other", audit[7].song.song, printB4,
+         Kind::head, Kind::head, 0.0, audit[7].song.style, true, audit[7].voicing},
+        {"a held chord's ledger lines clear of the next chord's heads", audit[2].song.song, printB4, Kind::ledger,
+         Kind::head, 0.5, audit[2].song.style, false, audit[2].voicing},
     };
     for (const ChordNotesRow& c : rows) {
         SCOPED_TRACE(c.name);
