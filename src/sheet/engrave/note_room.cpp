@@ -312,6 +312,30 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
         takeHeights(ink, h, staff.xShift[i], m, edges, row.modeB, style);
         glyphs.push_back(ink);
     }
+    // The next bar's chord sounding early has its note drawn over this bar's end, at its beat here.
+    if (staff.anticipation && spelled.anticipationValue) {
+        const NoteOnStaff& early = *staff.anticipation;
+        const double value = *spelled.anticipationValue;
+        const std::optional<int> step = staff.anticipationStep;
+        NoteInk ink = inkOf(m.barBeats - spelled.anticipationBeats, value, early.accidental, early.chordOffsets,
+                            early.chordAccidentals, headsMovedAside(early.headDisplaced, &early.chordDisplaced), 0.0,
+                            style, s);
+        if (ledgered(step, early.chordOffsets))
+            takeLedgerLines(ink, 0.0, s);
+        NoteHeights h = heightsOf(step, early.chordOffsets, bool(early.accidental) ||
+                                                                std::any_of(early.chordAccidentals.begin(),
+                                                                            early.chordAccidentals.end(),
+                                                                            [](const AccidentalGlyph& g) { return g.has_value(); }));
+        h.ledgers = ledgered(step, early.chordOffsets);
+        h.stem = isShorterThanWholeNote(value);
+        h.stemDown = early.stemDown;
+        if (value < 0.9999) {
+            h.flag = true;
+            ink.flagRight = std::max(ink.right, flagReach(h.stemDown, 0.0, style, s));
+        }
+        takeHeights(ink, h, 0.0, m, edges, row.modeB, style);
+        glyphs.push_back(ink);
+    }
     std::stable_sort(glyphs.begin(), glyphs.end(), [](const NoteInk& a, const NoteInk& b) { return a.beat < b.beat; });
     std::vector<NoteInk> columns;
     for (const NoteInk& g : glyphs) {

@@ -126,6 +126,9 @@ void enlarge(DisplayList& items, size_t first, QPointF c, double k)
 // anticipation before this bar's notes, and before the room a repeat's end keeps there.
 double preExtensionHeadX(const Drawing& d, const SpelledRow& spelled)
 {
+    // Where the bar before has kept its room.
+    if (d.row.preExtensionHeadAt)
+        return *d.row.preExtensionHeadAt;
     return -(spelled.preExtensionBeats * d.m.pxPerBeat) - d.m.insets.left - repeatEndRoom(d.row.incomingBarline, d.m.scale);
 }
 
@@ -144,8 +147,9 @@ void addTimeSignature(Drawing& d)
 }
 
 // How each head stands in its chord glyph, for its ledger lines: moved across the stem, and where
-// the chord's signs end.
-std::vector<LedgerHead> ledgerHeads(const Drawing& d)
+// the chord's signs end; the glyph of the value given where it is drawn in another (the chord sounding
+// early over the bar before), else of its own.
+std::vector<LedgerHead> ledgerHeads(const Drawing& d, std::optional<double> drawnValue = std::nullopt)
 {
     const StaffPositions& positions = d.staff.positions;
     const std::vector<ResolvedNote>& notes = d.notes();
@@ -157,7 +161,7 @@ std::vector<LedgerHead> ledgerHeads(const Drawing& d)
         const NoteOnStaff& own = positions.notes[i];
         const size_t head = own.headOf >= 0 ? size_t(own.headOf) : i;
         const NoteOnStaff& chord = positions.notes[head];
-        const double value = notes[head].note.lengthBeats;
+        const double value = drawnValue.value_or(notes[head].note.lengthBeats);
         const double aside = headAsideShift(style, s, value);
         const bool displaced = own.headOf >= 0 ? members[head] < chord.chordDisplaced.size() &&
                                                      chord.chordDisplaced[members[head]]
@@ -274,8 +278,16 @@ void addStaff(Drawing& d, const SpelledRow& spelled)
     ledger.inkReach = nullptr;
     const bool noteAtStart = std::any_of(notes.begin(), notes.end(),
                                          [](const ResolvedNote& r) { return std::abs(r.note.startBeat) < kEps; });
+    const std::vector<LedgerHead> earlyHeads = ledgerHeads(d, spelled.preExtensionValue);
     if (spelled.preExtensionValue && noteAtStart) {
+        ledger.heads = &earlyHeads;
         ledger.fixedX = preExtensionHeadX(d, spelled);
+        // The bar before keeps room for lines of their least reach beside the head (see
+        // takeLedgerLines), no more: the notes before it and the barline after it stand that near.
+        const double least = 7.0 * s;
+        const double air = 2.0 * s;
+        ledger.frontEdge = *ledger.fixedX - least - air;
+        ledger.tailEdge = *ledger.fixedX + least + air;
         ledger.include = [&notes](int i) { return std::abs(notes[size_t(i)].note.startBeat) < kEps; };
         appendLedgerLines(d.out.items, ledger, NoteRowLayer::staff);
     }

@@ -152,6 +152,10 @@ struct RowStaff {
     // Extra x of the continuation's piece at the bar's start, clear of the signs there as a bar's
     // first note is.
     double continuationShift = 0.0;
+    // The next bar's chord sounding early over this bar's end, written as the next bar writes it
+    // (`anticipationStep`: its lowest head's step, none without pitch), for the room it keeps here.
+    std::optional<NoteOnStaff> anticipation;
+    std::optional<int> anticipationStep;
     std::optional<CompassGhost> ghost;  // while the compass cursor shows
 };
 RowStaff placeOnStaff(const NotesRow& row, const NoteRowContext& context, const SpelledRow& spelled);

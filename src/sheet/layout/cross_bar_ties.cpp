@@ -201,9 +201,10 @@ std::function<std::optional<RowTieEnds>(int)> tieEndsInLine(const SheetLayout& l
         kept.emplace();
         if (b.hidden || b.slotSpan == 0 || !b.staffShown() || !b.notation)
             return *kept;
-        RowTieEnds ends = layoutNoteRow(layout_pass::notesRowInLine(layout, b, engraved->reaching[size_t(i)]), noteRowContext(layout),
-                                        b.staff.width(), b.staff.height())
-                              .tieEnds;
+        NotesRow row = layout_pass::notesRowInLine(layout, b, engraved->reaching[size_t(i)]);
+        row.preExtensionHeadAt =
+            layout_pass::preExtensionHeadAt(layout, b, i > 0 ? engraved->reaching[size_t(i - 1)] : std::nullopt);
+        RowTieEnds ends = layoutNoteRow(row, noteRowContext(layout), b.staff.width(), b.staff.height()).tieEnds;
         // From the row's box to the bar row's.
         const QPointF at = b.staff.topLeft() - origin;
         for (std::optional<ChordAtEdge>* chord : {&ends.first, &ends.last, &ends.early}) {
@@ -512,6 +513,18 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const std::optional<RowTieEnds> ends = line.tieEndsOf(i);
             if (ends && ends->early && ends->first) {
                 tiesBetween(*ends->early, *ends->first, ends->timeSig, r.modeB(i), t, line.print, out);
+                hangsFrom.resize(out.size(), i);
+                continue;
+            }
+            // A bar opening its line draws no note sounding early (the line before ends with it): its
+            // ties come in from the line's start, as a melody's tie over a line's end does, beside
+            // the heads they end at.
+            if (ends && i == 0 && ends->first) {
+                ChordAtEdge lineStart = *ends->first;
+                lineStart.x = 0.0;
+                lineStart.inkLeft = 0.0;
+                lineStart.inkRight = 0.0;
+                tiesBetween(lineStart, *ends->first, ends->timeSig, r.modeB(i), t, line.print, out);
                 hangsFrom.resize(out.size(), i);
                 continue;
             }

@@ -1216,12 +1216,14 @@ const Metre kChangedMetres[] = {{5, 4}, {3, 2}, {12, 8}, {9, 8}, {7, 4}, {5, 8},
 const KeyChord kHeldChords[] = {{0, 0, "add9"}, {4, 0, "7(#9)"}, {0, 0, "6/9"},  {4, 0, "sus4"},
                                 {6, -1, "13"},  {4, 0, "7alt"},  {1, 0, "m11"}, {4, 0, "13(b9)"}};
 
-// Thirty-one bars of chord notes in a key and metre: bars of one chord and bars of two (half notes in
-// 4/4, a half and a quarter in 3/4, dotted halves in 6/4, dotted quarters in 6/8); then chords held
-// over a barline: one on the bar's last eighth held into the next bar, one held an eighth into it,
-// one held through the whole next bar into the one after, its pieces dotted, one held into a bar of
-// another metre, its signature between them, and from there one held back into the song's metre;
-// then four bars in changed metres, each chord filling its bar but one bar's two cut at half the
+// Thirty-seven bars of chord notes in a key and metre: bars of one chord and bars of two (half notes
+// in 4/4, a half and a quarter in 3/4, dotted halves in 6/4, dotted quarters in 6/8); then chords
+// held over a barline: one on the bar's last eighth held into the next bar, one held an eighth into
+// it, one held through the whole next bar into the one after, its pieces dotted, one held into a bar
+// of another metre, its signature between them, and from there one held back into the song's metre;
+// chords sounding an eighth and a quarter early over the bar before (bars 29 and 31; the first opens
+// a line at four bars a line); a chord held from the last bar of a line into the next (bar 32); then
+// four bars in changed metres, each chord filling its bar but one bar's two cut at half the
 // bar's eighths (5/4's at beat 2½), the chords taken in turn from `first` on.
 Song chordNotesSong(int k, Metre metre, size_t first)
 {
@@ -1280,6 +1282,19 @@ Song chordNotesSong(int k, Metre metre, size_t first)
     addBar({chord(0.0, cut, name(take()).constData()), chord(cut, beats - cut + otherCut, name(held()).constData())});
     addBar({chord(otherCut, otherBeats - otherCut + 1.5, name(held()).constData())}, other);
     addBar({chord(1.5, beats - 1.5, name(take()).constData())}, metre);
+    // Chords sounding early over the bar before: an eighth after a bar of two chords, a quarter
+    // after a bar of one.
+    const auto early = [](ChordBar c, double pre) {
+        c.preExtension = pre;
+        return c;
+    };
+    addBar({chord(0.0, cut, name(take()).constData()), chord(cut, beats - cut, name(take()).constData())});
+    addBar({early(chord(0.0, beats, name(held()).constData()), 0.125)});
+    addBar({chord(0.0, beats, name(take()).constData())});
+    addBar({early(chord(0.0, cut, name(held()).constData()), 0.25), chord(cut, beats - cut, name(take()).constData())});
+    // A chord held over the end of a line, at four bars a line and at eight.
+    addBar({chord(0.0, cut, name(take()).constData()), chord(cut, beats - cut + cut, name(held()).constData())});
+    addBar({chord(cut, beats - cut, name(take()).constData())});
     for (size_t j = 0; j < 4; ++j) {
         const Metre m = kChangedMetres[(first + j) % std::size(kChangedMetres)];
         const double length = beatsOf(m);
@@ -1500,8 +1515,10 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
     const Setting printB8{"mode B", SongModus::modeB, true, true, 8};
     const Setting printB4{"mode B", SongModus::modeB, true, true, 4};
     const Setting screenB4{"mode B", SongModus::modeB, true, false, 4};
+    const Setting screenB8{"mode B", SongModus::modeB, true, false, 8};
     const Setting printA8{"mode A with notes", SongModus::modeA, true, true, 8};
     const Setting printA4{"mode A with notes", SongModus::modeA, true, true, 4};
+    const Setting screenA4{"mode A with notes", SongModus::modeA, true, false, 4};
     const std::vector<ChordNotesCase> audit = chordNotesSongs();
     // A jazz chart's altered chords at eight bars a line: E7♯9 (F𝄪 beside G♯) in 6/4, half-diminished
     // and flat-nine chords, two half-note chords a bar with flats.
@@ -1587,6 +1604,36 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
          Kind::head, Kind::head, 0.0, audit[7].song.style, true, audit[7].voicing},
         {"a held chord's ledger lines clear of the next chord's heads", audit[2].song.song, printB4, Kind::ledger,
          Kind::head, 0.5, audit[2].song.style, false, audit[2].voicing},
+        // Chords sounding early over the bar before (bars 29 and 31 of the audit's songs): the bar before
+        // keeps room for the note at its beat there.
+        {"a chord sounding early: its heads clear of the dots of the bar before's chord", audit[2].song.song, printB8,
+         Kind::head, Kind::dot, 0.5, audit[2].song.style, false, audit[2].voicing},
+        {"a chord sounding early: its heads clear of the bar before's signs", audit[2].song.song, printB8, Kind::head,
+         Kind::accidental, 0.5, audit[2].song.style, false, audit[2].voicing},
+        {"a chord sounding early: its heads clear of the barline after them", audit[9].song.song, printB8, Kind::head,
+         Kind::barline, 1.0, audit[9].song.style, false, audit[9].voicing},
+        {"a chord sounding early: its flag clear of the bar's frame", audit[12].song.song, screenB8, Kind::flag,
+         Kind::frame, 0.5, audit[12].song.style, false, audit[12].voicing},
+        {"a chord sounding early: its ledger lines clear of the bar before's and the bar's own", audit[2].song.song,
+         printB8, Kind::ledger, Kind::ledger, 0.5, audit[2].song.style, false, audit[2].voicing},
+        // A chord sounding early at a line's start (bar 29 at four bars a line): its ties come in from
+        // the line's start to its heads.
+        {"a chord sounding early at a line's start: its ties clear of its signs", audit[14].song.song, printB4,
+         Kind::crossTie, Kind::accidental, 0.5, audit[14].song.style, false, audit[14].voicing},
+        {"a chord sounding early at a line's start: its ties clear of its stem", audit[13].song.song, screenB4,
+         Kind::crossTie, Kind::stem, 0.5, audit[13].song.style, false, audit[13].voicing},
+        {"a chord sounding early at a line's start in mode A with notes: one tie, not one on another",
+         audit[5].song.song, screenA4, Kind::crossTie, Kind::crossTie, 0.0, audit[5].song.style, false,
+         audit[5].voicing},
+        // The tail of a chord sounding early, over the end of the bar before.
+        {"a chord's tail on screen: its name inside its beam, clear of the name before", audit[0].song.song, screenB8,
+         Kind::tail, Kind::chordName, 0.0, audit[0].song.style, false, audit[0].voicing},
+        {"the same at a line's end, where the tail ends the line", audit[1].song.song, screenB4, Kind::tail,
+         Kind::chordName, 0.0, audit[1].song.style, false, audit[1].voicing},
+        {"a chord's tail in print at eight bars a line: its name clear of the name before", audit[2].song.song,
+         printB8, Kind::tail, Kind::chordName, 0.0, audit[2].song.style, false, audit[2].voicing},
+        {"a chord's tail on screen: its beam ends at the frame's line, which shows between it and the chord's own",
+         audit[0].song.song, screenB8, Kind::tail, Kind::frame, 0.0, audit[0].song.style, false, audit[0].voicing},
     };
     for (const ChordNotesRow& c : rows) {
         SCOPED_TRACE(c.name);
