@@ -715,6 +715,7 @@ RowTieEnds tieEndsOf(const Drawing& d, const SpelledRow& spelled)
     RowTieEnds ends;
     if (!spelled.continuation.empty()) {
         ends.first = continuationAt(0);
+        ends.firstHeldIn = true;
     } else {
         for (size_t i = 0; i < notes.size(); ++i) {
             const Note& n = notes[i].note;

@@ -55,6 +55,8 @@ struct ChordAtEdge {
 struct RowTieEnds {
     // The chord the bar opens with: the one sounding on from the bar before, else its own at beat 0.
     std::optional<ChordAtEdge> first;
+    // It is the one sounding on from the bar before.
+    bool firstHeldIn = false;
     // The last piece written that sounds on over the bar's end.
     std::optional<ChordAtEdge> last;
     // The bar's first chord sounding early, over the end of the bar before.

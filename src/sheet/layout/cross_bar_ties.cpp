@@ -264,6 +264,8 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, const LineGeometry&
             line.nextLineLeadingPreExtensionBeats = 4.0 * first.chordBars.front().preExtension;
         if (const Note* earliest = earliestNote(first.notes))
             line.nextLineFirstNote = *earliest;
+        for (const ChordBar& c : first.chordBars)
+            line.nextLineFirstChordStart = std::min(line.nextLineFirstChordStart.value_or(c.startBeat), c.startBeat);
         line.nextLineTiedIn = noteTiedIntoBar(layout, next);
         if (const BarGeometry* after = layout.bar(next))
             line.nextLineShowsNotes = after->notation;
@@ -551,6 +553,29 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         const double w = line.nextLineLeadingPreExtensionBeats * r.pxPerBeatOf(int(widths.size()) - 1);
         add(n - 1, CrossBarTie{.fromX = right - w + kHeadCentreOffset, .toX = right + w, .y = f});
     }
+    // A chord held over the line's end: each half of its ties stays inside its line, as a melody's
+    // tie over a line's end does, this one ending at the line's end, beside the heads.
+    if (line.tieEndsOf && n > 0 && r.bar(n - 1).notes.empty() && r.showsNotes(n - 1) && line.nextLineShowsNotes &&
+        (!line.nextLineFirstChordStart || *line.nextLineFirstChordStart > kEps))
+        if (const std::optional<RowTieEnds> ends = line.tieEndsOf(n - 1); ends && ends->last) {
+            ChordAtEdge lineEnd = *ends->last;
+            lineEnd.x = right;
+            lineEnd.inkLeft = 0.0;
+            lineEnd.inkRight = 0.0;
+            tiesBetween(*ends->last, lineEnd, std::nullopt, r.modeB(n - 1), t, line.print, out);
+            hangsFrom.resize(out.size(), n - 1);
+        }
+    // … and the other beginning at the next line's start.
+    if (line.tieEndsOf && n > 0 && !line.startsSong && r.bar(0).notes.empty() && r.showsNotes(0) &&
+        line.prevLineShowsNotes)
+        if (const std::optional<RowTieEnds> ends = line.tieEndsOf(0); ends && ends->first && ends->firstHeldIn) {
+            ChordAtEdge lineStart = *ends->first;
+            lineStart.x = 0.0;
+            lineStart.inkLeft = 0.0;
+            lineStart.inkRight = 0.0;
+            tiesBetween(lineStart, *ends->first, ends->timeSig, r.modeB(0), t, line.print, out);
+            hangsFrom.resize(out.size(), 0);
+        }
     if (n > 0 && line.nextLineFirstNote && r.showsNotes(n - 1) && line.nextLineShowsNotes) {
         const Bar& last = r.bar(n - 1);
         const Note* m = latestNote(last.notes);

@@ -64,6 +64,9 @@ struct CrossBarTieLine {
     bool syncopationSingleGlyph = true;
     double nextLineLeadingPreExtensionBeats = 0.0;
     std::optional<Note> nextLineFirstNote{};
+    // Where the first chord of the next line's first bar starts (none: it has none): a chord held
+    // over the line's end sounds on into that bar where that chord starts later than its beginning.
+    std::optional<double> nextLineFirstChordStart{};
     // Per bar: the note the bar before ties into its first note, as the staff writes it; and the
     // same for the next line's first bar. A tie over the barline stands at that note's step.
     std::vector<std::optional<TiedNote>> tiedIn{};

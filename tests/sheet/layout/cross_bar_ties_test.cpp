@@ -322,3 +322,57 @@ TEST(CrossBarTies, AHeldChordsTiesRunBesideItsHeads)
 }
 
 }  // namespace cross_bar_ties_test
+
+namespace cross_bar_ties_test {
+
+// A chord held from a line's last bar into the next line is tied as a melody's note is over a line's
+// end: one half from right of the chord's ink to the line's end, the other from the next line's start
+// to left of the chord sounding on there, each beside its heads; none where the next line opens with
+// a chord of its own, and none in the song's first line from its start.
+TEST(CrossBarTies, AChordHeldOverALinesEndIsTiedToTheEndAndFromTheStart)
+{
+    const ChordAtEdge chord{150.0, {80.0, 71.0, 62.0}, 6.0, 12.0, false};
+    struct Case {
+        const char* name;
+        bool lineEnd;  // the line's last bar holds it, else the first bar takes it on
+        std::optional<double> nextFirstChord;
+        bool startsSong;
+        size_t ties;
+    };
+    const Case cases[] = {
+        {"to the line's end", true, 2.0, false, 3},
+        {"the next line opens with a chord of its own", true, 0.0, false, 0},
+        {"from the next line's start", false, std::nullopt, false, 3},
+        {"the song's first line", false, std::nullopt, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TieLine t({chordBar({ChordBar{.startBeat = 2, .lengthBeats = c.lineEnd ? 4.0 : 2.0, .chord = "C"}})});
+        t.line.chordNotesModes.assign(1, AutoChordNotesMode::triad);
+        t.line.nextLineFirstChordStart = c.nextFirstChord;
+        t.line.startsSong = c.startsSong;
+        t.line.tieEndsOf = [&](int) -> std::optional<RowTieEnds> {
+            RowTieEnds ends;
+            if (c.lineEnd) {
+                ends.last = chord;
+            } else {
+                ends.first = chord;
+                ends.firstHeldIn = true;
+            }
+            return ends;
+        };
+        const std::vector<CrossBarTie> ties = t.ties();
+        ASSERT_EQ(ties.size(), c.ties);
+        for (const CrossBarTie& tie : ties) {
+            // The line is one bar of 200 px; the chord's ink reaches 12 px right and 6 px left of 150.
+            EXPECT_DOUBLE_EQ(tie.fromX, c.lineEnd ? 162.0 : 0.0);
+            EXPECT_DOUBLE_EQ(tie.toX, c.lineEnd ? 200.0 : 144.0);
+        }
+        if (!ties.empty()) {
+            EXPECT_FALSE(ties.front().above);  // the lowest head's bulges down, the highest's up
+            EXPECT_TRUE(ties.back().above);
+        }
+    }
+}
+
+}  // namespace cross_bar_ties_test

@@ -1549,6 +1549,12 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
     const Song lowEighths = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) {
         bar.notes = {note(0, 0.5, 52), rest(0.5, 0.5), note(1, 0.5, 53), rest(1.5, 0.5), note(2, 2, 67)};
     });
+    // A chord held from the last bar of a line into the next, at four bars a line, after chords held
+    // by no tie: the only ties over a barline are its halves at the line's end and start.
+    const Song heldOverTheLine =
+        chordNotesInMetres(0, {4, 4},
+                           {{{4, 4}, {chord(0, 4, "Cmaj7")}}, {{4, 4}, {chord(0, 4, "Am7")}}, {{4, 4}, {chord(0, 4, "Dm7")}},
+                            {{4, 4}, {chord(0, 2, "Em7"), chord(2, 4, "A7sus4")}}, {{4, 4}, {chord(2, 2, "Dm9")}}});
     const std::vector<ChordNotesRow> rows = {
         {"E7♯9 and altered chords: no two heads of a chord on each other", altered, printB8, Kind::head, Kind::head,
          0.0},
@@ -1625,6 +1631,13 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
         {"a chord sounding early at a line's start in mode A with notes: one tie, not one on another",
          audit[5].song.song, screenA4, Kind::crossTie, Kind::crossTie, 0.0, audit[5].song.style, false,
          audit[5].voicing},
+        // A chord held over the end of a line: its ties to the line's end and from the next line's start.
+        {"a chord held over a line's end: its ties there, clear of its heads", heldOverTheLine, printB4,
+         Kind::crossTie, Kind::head, 0.5, NoteStyle::sebastian, false},
+        {"the same on screen, clear of its stems", heldOverTheLine, screenB4, Kind::crossTie, Kind::stem, 0.5,
+         NoteStyle::sebastian, false},
+        {"the same in mode A with notes: one tie a chord", heldOverTheLine, printA4, Kind::crossTie, Kind::crossTie,
+         0.0, NoteStyle::sebastian, false},
         // The tail of a chord sounding early, over the end of the bar before.
         {"a chord's tail on screen: its name inside its beam, clear of the name before", audit[0].song.song, screenB8,
          Kind::tail, Kind::chordName, 0.0, audit[0].song.style, false, audit[0].voicing},
