@@ -24,6 +24,8 @@ constexpr double kAirBeforeNote = 2.0;
 constexpr double kLeastAir = 1.0;
 // The end of a tie between a time signature and the head it leads to, at scale 1.
 constexpr double kTieEndRoom = 8.0;
+// The least length a chord's tie is drawn with, at scale 1.
+constexpr double kLeastChordTie = 4.0;
 
 // The least a ledger line reaches beside its head's centre, at scale 1 (see appendLedgerLines): a
 // note with ledger lines is that wide at least.
@@ -62,6 +64,10 @@ struct NoteInk {
     double beforeFlags = -kNowhere;
     // How far right its ink reaches as high as a repeat's count stands (none: -infinity).
     double beforeCount = -kNowhere;
+    // A chord's ties run from right of its ink, beyond where a flag would stand on a value shorter
+    // than a quarter, beamed or not (`tieFrom`), to left of the next chord's.
+    bool chordTiedOn = false;
+    double tieFrom = 0.0;
 };
 
 // The glyph measured as the painter draws it. Its stem's side is decided later, with the beams: a
@@ -279,8 +285,14 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
             ink.flagRight = std::max(ink.right, flagReach(h.stemDown, shift, style, s));
         }
         takeHeights(ink, h, shift, m, edges, row.modeB, style);
+        ink.chordTiedOn = row.modeB && cont.step && !cont.chordOffsets.empty() && k + 1 < spelled.continuation.size();
+        ink.tieFrom = ink.flagRight;
         glyphs.push_back(ink);
     }
+    // Whether a note's glyph is a chord's (its head's or a member's).
+    const auto inChord = [&](size_t i) {
+        return row.modeB && i < notes.size() && (positions.notes[i].headOf >= 0 || !positions.notes[i].chordOffsets.empty());
+    };
     for (size_t i = 0; i < notes.size(); ++i) {
         const NoteOnStaff& written = positions.notes[i];
         if (written.merged)
@@ -310,6 +322,11 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
             ink.flagRight = std::max(ink.right, flagReach(h.stemDown, staff.xShift[i], style, s));
         }
         takeHeights(ink, h, staff.xShift[i], m, edges, row.modeB, style);
+        ink.chordTiedOn = notes[i].tieToNext && i + 1 < notes.size() && !notes[i + 1].note.isRest &&
+                          (inChord(i) || inChord(i + 1));
+        ink.tieFrom = n.lengthBeats < 0.9999 ? std::max({ink.right, flagReach(false, staff.xShift[i], style, s),
+                                                         flagReach(true, staff.xShift[i], style, s)})
+                                             : ink.right;
         glyphs.push_back(ink);
     }
     // The next bar's chord sounding early has its note drawn over this bar's end, at its beat here.
@@ -358,6 +375,8 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
             c.afterFlags = std::max(c.afterFlags, g.afterFlags);
             c.beforeFlags = std::max(c.beforeFlags, g.beforeFlags);
             c.beforeCount = std::max(c.beforeCount, g.beforeCount);
+            c.chordTiedOn = c.chordTiedOn || g.chordTiedOn;
+            c.tieFrom = std::max(c.tieFrom, g.tieFrom);
         } else {
             columns.push_back(g);
         }
@@ -424,6 +443,10 @@ AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m, c
             const NoteInk& next = columns[k + 1];
             const double reach = next.rest || flagMeets(c, next, kAirBeforeNote * m.scale) ? c.flagRight : c.right;
             need = reach + air - next.left - standsIn(k + 1);
+            // A chord's ties to the next one keep their least length between the two glyphs' ink,
+            // however narrow the bar: a tie shorter than that is not drawn at all.
+            if (c.chordTiedOn && !next.rest)
+                need = std::max(need, c.tieFrom + (kLeastChordTie + 2.0) * m.scale - next.left);
         } else {
             need = tailNeed(c, edges, m.insets.right, air);
         }

@@ -1555,6 +1555,13 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
         chordNotesInMetres(0, {4, 4},
                            {{{4, 4}, {chord(0, 4, "Cmaj7")}}, {{4, 4}, {chord(0, 4, "Am7")}}, {{4, 4}, {chord(0, 4, "Dm7")}},
                             {{4, 4}, {chord(0, 2, "Em7"), chord(2, 4, "A7sus4")}}, {{4, 4}, {chord(2, 2, "Dm9")}}});
+    // A chord held an eighth into a bar of 5/8 and one cut off its beat there: eighths tied to each
+    // other in a narrow bar.
+    const Song tiedEighths = chordNotesInMetres(0, {4, 4},
+                                                {{{4, 4}, {chord(0, 4, "Cmaj7")}},
+                                                 {{4, 4}, {chord(0, 5, "Dm11")}},
+                                                 {{5, 8}, {chord(1, 1.5, "Bb13")}},
+                                                 {{4, 4}, {chord(0, 4, "Gm9")}}});
     const std::vector<ChordNotesRow> rows = {
         {"E7♯9 and altered chords: no two heads of a chord on each other", altered, printB8, Kind::head, Kind::head,
          0.0},
@@ -1638,6 +1645,8 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
          NoteStyle::sebastian, false},
         {"the same in mode A with notes: one tie a chord", heldOverTheLine, printA4, Kind::crossTie, Kind::crossTie,
          0.0, NoteStyle::sebastian, false},
+        {"tied eighths of chords in a narrow bar of 5/8: each tie shows, clear of the heads", tiedEighths, screenB4,
+         Kind::tie, Kind::head, 0.5, NoteStyle::sebastian, false},
         // The tail of a chord sounding early, over the end of the bar before.
         {"a chord's tail on screen: its name inside its beam, clear of the name before", audit[0].song.song, screenB8,
          Kind::tail, Kind::chordName, 0.0, audit[0].song.style, false, audit[0].voicing},
