@@ -419,18 +419,18 @@ public:
     void setChordResizing(bool resizing) { chordNotes_.setChordResizing(resizing); }
 
     // ---- Editing of bars, lines and the song form
-    BarEditOps& barEdit() override { return barEdit_; }
+    BarEditOps& barEdit() { return barEdit_; }
     const BarEditOps& barEdit() const { return barEdit_; }
-    SongFormOps& songForm() override { return songForm_; }
+    SongFormOps& songForm() { return songForm_; }
     const SongFormOps& songForm() const { return songForm_; }
     // ---- Editing of chords and notes from the bars
-    ChordNoteOps& chordNotes() override { return chordNotes_; }
+    ChordNoteOps& chordNotes() { return chordNotes_; }
     const ChordNoteOps& chordNotes() const { return chordNotes_; }
     // ---- Writing the melody: note placement, the compass, note keys, accidentals, triplets, bows
-    MelodyOps& melody() override { return melody_; }
+    MelodyOps& melody() { return melody_; }
     const MelodyOps& melody() const { return melody_; }
     // ---- Free texts on the sheet
-    FreeTextOps& freeTextOps() override { return freeTextOps_; }
+    FreeTextOps& freeTextOps() { return freeTextOps_; }
     const FreeTextOps& freeTextOps() const { return freeTextOps_; }
     // ---- What a MIDI keyboard writes: step time and live recording
     MidiEntryOps& midiEntry() { return midiEntry_; }
@@ -511,15 +511,24 @@ private:
     NotenAblage* notenAblage() const override { return config_.notenAblage; }
     MessageBarPort* messages() const override { return services_.messages; }
     void barsShifted(const bar_form::BarShift& shift) override;
+    void handOnBarOp(int bar, BarOp op) override;
     // What the song form edits reach.
     VoltaModeController* voltaModeController() const override { return config_.voltaModeController; }
     SectionModeController* sectionModeController() const override { return config_.sectionModeController; }
     MarkerPlaceController* markerPlaceController() const override { return config_.markerPlaceController; }
     SheetMenuPort* menus() const override { return services_.menus; }
     void adjustSong(SongPtr song) override { doc_.adjustSong(std::move(song)); }
+    bool handOnDelete(DeleteStep step) override;
+    void hintNothingToDeleteAtCursor() override { melody_.hintNothingToDeleteAtCursor(); }
     // What the chord edits reach.
     const PrintModeController* printModeController() const override { return config_.printModeController; }
     ChordEditState& chordEditing() override { return chordEdit_; }
+    void handOnBarAction(ChordAction action) override { barEdit_.handleBarAction(action); }
+    void handOnBarAction(const std::vector<int>& bars, ChordAction action) override;
+    void handOnSlotPaste(int bar, double startBeat, double slotLength) override
+    {
+        barEdit_.pasteIntoSlot(bar, startBeat, slotLength);
+    }
     // What the melody edits reach.
     NoteEditModeController* noteEditModeController() const override { return config_.noteEditModeController; }
     AudioEnginePort* audioEngine() const override { return config_.audioEngine; }
@@ -532,6 +541,8 @@ private:
     MidiInputPort* midiInput() const override { return config_.midiInput; }
     StatusOverlayController* status() const override { return services_.status; }
     bool exchangeEnginePlaying(bool playing) override { return std::exchange(cursor_.enginePlaying, playing); }
+    void writeStepTimeNote(int key) override { melody_.handleStepTimeKey(key); }
+    BarShowNotation showNotationForContinuation(int bar) override { return melody_.showNotationForContinuation(bar); }
 
     void writeSelectionSnapshot(SelectionState snapshot);
     void setDirtyFlag(bool dirty);
@@ -542,7 +553,7 @@ private:
     static bool onlyAnEmptyChordAdded(const Bar& old, const Bar& now);
     // The empty chord just added goes again untyped: the song and its history are as before it.
     bool takeBackEmptyChord(int index, const Bar& now);
-    bool noteEditModeOn() const;
+    bool noteEditModeOn() const override;
 
     // Listeners. Those that only attach here get their work with the Parts that handle their requests.
     void attachListener(Listener which, const QObject* source, void (PageSheetState::*slot)());
@@ -563,7 +574,8 @@ private:
     void onMusicXmlBusChanged();
     void onMusicXmlImportBusChanged();
     void onBarMutationBusChanged() { barEdit_.onBarMutationBusChanged(); }
-    // The bar bus's requests that are no bar edits: the start bar steps and the song's dialogs.
+    // The bar bus's requests that are no bar edits: barlines, repeats, marks and jumps and "N.C." go to
+    // their parts; the start bar steps and the song's dialogs are the page's.
     void runOtherBarIntent(BarMutationIntent intent);
     void onSongInfoBusChanged();
     void onDirtyFuerSicherung();

@@ -13,9 +13,6 @@
 #include "shell/marker_place_controller.h"
 #include "shell/section_mode_controller.h"
 #include "shell/volta_mode_controller.h"
-#include "sheet/state/bar_edit_ops.h"
-#include "sheet/state/free_text_ops.h"
-#include "sheet/state/melody_ops.h"
 #include "sheet/state/sheet_ports.h"
 #include "sheet/layout/print_ref_lines.h"
 #include "sheet/layout/section_labels.h"
@@ -140,7 +137,7 @@ std::vector<ChordBar> noChordToggled(const std::vector<ChordBar>& chords, double
 
 void SongFormOps::applyEndBarlineToSelection(Barline kind)
 {
-    const std::vector<int> bars = page_.barEdit().barsForMutation();
+    const std::vector<int> bars = page_.sel().barsForMutation();
     if (bars.empty()) {
         page_.showSelectionRequiredHint();
         return;
@@ -189,7 +186,7 @@ bool setRepeatStartBefore(Song& song, int f)
 
 void SongFormOps::applyRepeatStartToSelection()
 {
-    const std::vector<int> bars = page_.barEdit().barsForMutation();
+    const std::vector<int> bars = page_.sel().barsForMutation();
     if (bars.empty()) {
         page_.showSelectionRequiredHint();
         return;
@@ -201,7 +198,7 @@ void SongFormOps::applyRepeatStartToSelection()
 
 void SongFormOps::applyRepeatBothToSelection()
 {
-    const std::vector<int> bars = page_.barEdit().barsForMutation();
+    const std::vector<int> bars = page_.sel().barsForMutation();
     if (bars.empty()) {
         page_.showSelectionRequiredHint();
         return;
@@ -1066,23 +1063,23 @@ bool SongFormOps::handleDeleteKey()
             return true;
         case DeleteStep::repeatBarlines: deleteSelectedRepeatBars(); return true;
         case DeleteStep::note:
-            if (page_.melody().deleteSelectedNote())
+            if (page_.handOnDelete(step))
                 return true;
             break;
         case DeleteStep::compassRest:
-            if (page_.melody().swallowRestAtCursor())
+            if (page_.handOnDelete(step))
                 return true;
             atCursor = true;
             break;
-        case DeleteStep::freeText: page_.freeTextOps().deleteSelectedFreeText(); return true;
-        case DeleteStep::bars: page_.barEdit().handleBarAction(ChordAction::delete_); return true;
+        case DeleteStep::freeText: page_.handOnDelete(step); return true;
+        case DeleteStep::bars: page_.handOnDelete(step); return true;
         default: break;
         }
     }
     // A key that deletes nothing at the compass cursor would leave the user guessing whether it was
     // heard: it says so, and the key is spent here.
     if (atCursor) {
-        page_.melody().hintNothingToDeleteAtCursor();
+        page_.hintNothingToDeleteAtCursor();
         return true;
     }
     return false;
@@ -1090,7 +1087,7 @@ bool SongFormOps::handleDeleteKey()
 
 void SongFormOps::applyMarkerToggleToSelection(BarMarker marker)
 {
-    const std::vector<int> bars = page_.barEdit().barsForMutation();
+    const std::vector<int> bars = page_.sel().barsForMutation();
     if (bars.empty()) {
         page_.showSelectionRequiredHint();
         return;
@@ -1108,7 +1105,7 @@ void SongFormOps::applyMarkerToggleToSelection(BarMarker marker)
 
 void SongFormOps::applyJumpToSelection(JumpInstruction instruction)
 {
-    const std::vector<int> bars = page_.barEdit().barsForMutation();
+    const std::vector<int> bars = page_.sel().barsForMutation();
     if (bars.empty()) {
         page_.showSelectionRequiredHint();
         return;
