@@ -114,6 +114,10 @@ protected:
 // The song form edits of the sheet: end barlines and repeat signs, volta groups, section labels,
 // markers and jumps, time signatures, multi-bar rests and manual line breaks. A member of the page
 // state; each user action is one undo step pushed before its one state update.
+// (song_form_barlines.cpp: end barlines and repeats; song_form_endings.cpp: volta endings;
+// song_form_labels.cpp: section labels; song_form_markers.cpp: markers and jumps;
+// song_form_time_sigs.cpp: time signatures; song_form_rests.cpp: multi-bar rests; song_form_ops.cpp:
+// what they share, the Delete key and manual line breaks.)
 class SongFormOps {
 public:
     // The far end of the second ending shown while only the first ending is placed.
