@@ -10,20 +10,24 @@
 #include "settings/app_settings.h"
 #include "shell/document_dialogs.h"
 #include "shell/document_services.h"
+#include "sheet/state/bar_chord_menu_port.h"
 #include "sheet/state/bar_edit_ops.h"
 #include "sheet/state/chord_note_ops.h"
 #include "sheet/state/document_history.h"
 #include "sheet/state/melody_ops.h"
 #include "sheet/state/midi_entry.h"
 #include "sheet/state/free_text_ops.h"
+#include "sheet/state/free_text_port.h"
 #include "sheet/state/page_state_members.h"
 #include "sheet/layout/rubberband.h"
 #include "sheet/state/selection_model.h"
 #include "sheet/layout/sheet_geometry.h"
 #include "sheet/state/sheet_keys.h"
+#include "sheet/state/sheet_pointer_port.h"
 #include "sheet/state/sheet_ports.h"
 #include "sheet/state/sheet_selection.h"
 #include "sheet/state/song_form_ops.h"
+#include "sheet/state/song_form_port.h"
 
 #include <QMetaObject>
 #include <QPointF>
@@ -140,9 +144,14 @@ struct SheetServices {
 // The sheet page of one tab without its views: the only copy of the song, its undo and redo history,
 // every selection and the state of the sheet's tools. Every edit goes through its commit. It lives as
 // long as its tab, also while the tab is hidden. Views watch changed() (one notification per state
-// update) and read the state through the getters. Its parts reach it through the interfaces it
-// serves, one each, declared in their headers.
+// update) and reach it through the ports it serves (the song form's, the free texts', the sheet
+// pointer's, the bar and chord menus'; the input models through `PageInputPort`). Its parts reach it
+// through the interfaces it serves, one each, declared in their headers.
 class PageSheetState final : public Observable,
+                             public SongFormPort,
+                             public FreeTextPort,
+                             public SheetPointerPort,
+                             public BarChordMenuPort,
                              private BarEditPage,
                              private SongFormPage,
                              private ChordNotePage,
@@ -213,7 +222,7 @@ public:
     void setBarMemo(int bar, BarMemoEntry entry) { lineAssembly_.barMemo[bar] = std::move(entry); }
 
     // ---- Selection
-    const SheetSelection& selection() const { return sel_; }
+    const SheetSelection& selection() const override { return sel_; }
     // The published snapshot, and the model that carries it to the chord views.
     const Value<SelectionState>& selectionNotifier() const { return selectionNotifier_; }
     SelectionModel& selectionModel() { return selectionModel_; }
@@ -235,7 +244,7 @@ public:
 
     // ---- Bar hit tests (sheet coordinates)
     std::optional<int> barIdxAt(QPointF p, double topExtension = 0.0) const override;
-    std::optional<int> globalBarIdxAt(QPointF global, double topExtension = 0.0) const;
+    std::optional<int> globalBarIdxAt(QPointF global, double topExtension = 0.0) const override;
     std::optional<int> renderBoxBarHitTest(QPointF p) const override;
     QRectF barRectForIdx(int bar) const override;
     std::optional<QRectF> barRectLocal(int bar) const override;
@@ -246,32 +255,32 @@ public:
     // ---- Rubberband and pointer
     const RubberbandState& rubberband() const { return rubber_; }
     std::optional<QRectF> rubberbandRect() const { return rubberband::rect(rubber_); }
-    void onRubberbandStart(QPointF local, QPointF global);
-    void onRubberbandUpdate(QPointF local, QPointF global);
-    void onRubberbandEnd();
-    void onRubberbandCancel();
+    void onRubberbandStart(QPointF local, QPointF global) override;
+    void onRubberbandUpdate(QPointF local, QPointF global) override;
+    void onRubberbandEnd() override;
+    void onRubberbandCancel() override;
     RahmenTreffer rubberbandAuswahlSetzen(const QRectF& rect);
     std::optional<double> balkenUnterkanteLokal(int bar) const;
     bool isInBracketYZone(int bar, QPointF p) const;
-    void handleSheetTapDown(QPointF local);
-    void handleSheetDoubleTapDown(QPointF local, QPointF global);
+    void handleSheetTapDown(QPointF local) override;
+    void handleSheetDoubleTapDown(QPointF local, QPointF global) override;
     // Completes when the menu it opened has closed (at once when it opened none).
-    Pending<Done> onSheetRightClick(QPointF local, QPointF global);
+    Pending<Done> onSheetRightClick(QPointF local, QPointF global) override;
     Pending<Done> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global)
     {
         return songForm_.showMarkerContextMenu(bar, kind, global);
     }
     void onTaktKlickTasten(const KeyStroke& stroke);
-    void onTaktKlick(QPointF local);
+    void onTaktKlick(QPointF local) override;
     // A secondary click on the bar-click layer: selects like a click, then hands the same press on
     // to the sheet below (redeliver) so that its context menu follows on the new selection.
-    void onTaktRechtsklick(QPointF local, const std::function<void()>& redeliver);
+    void onTaktRechtsklick(QPointF local, const std::function<void()>& redeliver) override;
     bool taktKlickBeideGedrueckt() const;
     // The layer that takes Control+Shift bar clicks exists only while no tool or placing mode is on.
-    bool barClickLayerAvailable() const;
+    bool barClickLayerAvailable() const override;
     // A tap on the sheet that no tap-down handler took: clears the selections and focuses the sheet.
-    void backgroundTap();
-    const PointerState& pointer() const { return pointer_; }
+    void backgroundTap() override;
+    const PointerState& pointer() const override { return pointer_; }
 
     // ---- Keys
     // An inline editor is open: only undo, redo and Escape remain.
@@ -320,14 +329,14 @@ public:
     // The text action of the song tools (the text button, the key T): the tool goes on, ending the
     // other placing tools, or off.
     void toggleTextTool() { freeTextOps_.toggleTextTool(); }
-    bool textToolActive() const { return freeTextOps_.textToolActive(); }
-    void commitFreeTextEdit() { freeTextOps_.commitFreeTextEdit(); }
-    void cancelFreeTextEdit() { freeTextOps_.cancelFreeTextEdit(); }
+    bool textToolActive() const override { return freeTextOps_.textToolActive(); }
+    void commitFreeTextEdit() override { freeTextOps_.commitFreeTextEdit(); }
+    void cancelFreeTextEdit() override { freeTextOps_.cancelFreeTextEdit(); }
     // The lyrics action (the lyrics button, the key L): the lyrics of the whole song in the lyrics
     // editor; completes when it has closed and what it returned is written into the bars, as one
     // undo step when something changed.
     Pending<Done> openLyricsFlyout();
-    void setEditingSection(std::optional<int> bar) { songForm_.setEditingSection(bar); }
+    void setEditingSection(std::optional<int> bar) override { songForm_.setEditingSection(bar); }
     // The sheet as printed into a PDF (sheet_exports.cpp); completes when the export has ended and
     // the sheet shows its look of before.
     Pending<Done> runPdfExport();
@@ -342,10 +351,10 @@ public:
 
     // ---- The other families of the state
     const NoteEntryState& noteEntry() const { return melody_.noteEntry(); }
-    const FreeTextState& freeText() const { return freeTextOps_.freeText(); }
+    const FreeTextState& freeText() const override { return freeTextOps_.freeText(); }
     const ChordEditState& chordEdit() const { return chordEdit_; }
     const BackupState& backup() const { return backup_; }
-    const PlacingState& placing() const { return songForm_.placing(); }
+    const PlacingState& placing() const override { return songForm_.placing(); }
     const MidiRecordState& midiRecord() const { return midiEntry_.midiRecord(); }
     const PlaybackCursorState& playbackCursor() const { return cursor_; }
     const LineAssemblyState& lineAssembly() const { return lineAssembly_; }
@@ -435,6 +444,61 @@ public:
     // ---- What a MIDI keyboard writes: step time and live recording
     MidiEntryOps& midiEntry() { return midiEntry_; }
     const MidiEntryOps& midiEntry() const { return midiEntry_; }
+
+    // ---- What the views reach through their ports, handed to the parts (page_view_ports.cpp)
+    // The song form's views.
+    AppLanguage language() const override;
+    bool canPullUp(int line) const override;
+    bool canPushDown(int line) const override;
+    void onVoltaPointerDown(QPointF local) override;
+    void onVoltaPointerMove(QPointF local) override;
+    void onVoltaPointerUp() override;
+    void onSectionPointerDown(QPointF local) override;
+    void onSectionPointerMove(QPointF local) override;
+    void onMarkerPlacePointerMove(QPointF local) override;
+    void onMarkerPlacePointerDown(QPointF local) override;
+    void handleVoltaHover(const std::optional<VoltaPair>& pair) override;
+    std::optional<VoltaPair> handleVoltaChanged(const VoltaPair& current, const VoltaPair& proposed) override;
+    void handleVoltaResizeBegin() override;
+    void handleVoltaResizeEnd() override;
+    void handleVoltaDelete(const VoltaPair& pair) override;
+    void setVoltaPasses(VoltaPassEdit& edit, int passes) override;
+    void handleBarlineDelete(int bar) override;
+    void setRepeatCount(RepeatCountEdit& edit, int count) override;
+    void handleSectionHoverChange(int bar, bool hovering) override;
+    void handleSectionDragStart(int bar) override;
+    void handleSectionDrag(int bar, QPointF delta, const std::vector<double>& barLefts) override;
+    void handleSectionEditSubmit(int bar, const QString& text) override;
+    void handleSectionEditCancel(int bar) override;
+    void setSectionLabelSize(int bar, SectionLabelSize size) override;
+    void handleSectionDelete(int bar) override;
+    void setHoveredMarker(int bar, MarkerKind kind, bool hovering) override;
+    void pullBarUpToLine(int line) override;
+    void pushBarDownFromLine(int line) override;
+    // The free texts' views.
+    std::optional<QString> freeTextAt(QPointF point) const override;
+    QPointF resolveFreeTextPosition(const FreeTextAnnotation& text) const override;
+    const QString& editorText() const override;
+    void setEditorFocusRequest(std::function<void()> request) override;
+    void setEditorText(const QString& text) override;
+    void startFreeTextEdit(const QString& id) override;
+    void setTextToolCursor(std::optional<QPointF> point) override;
+    void onTextToolHover(QPointF point) override;
+    void onTextToolTap(QPointF point) override;
+    void onTextToolPanStart(QPointF point) override;
+    void onTextToolPanUpdate(QPointF movement) override;
+    void onTextToolPanEnd() override;
+    void onBoxTap(const QString& id) override;
+    void onBoxDragStart(const QString& id) override;
+    void onBoxDrag(const QString& id, QPointF movement) override;
+    Pending<Done> showFreeTextSizeMenu(const QString& id, QPointF global) override;
+    // The bar and chord menus' views.
+    BarMenuModel barMenuModel(int bar) const override;
+    void runBarOp(int bar, BarOp op, int count) override;
+    EndInsertTexts endInsertTexts() const override;
+    void confirmEndInsert(int lines) override;
+    ChordNoteOps::ChordMenuModel chordMenuModel(const ChordMenuPlace& place, bool chordNotesMode) const override;
+    void runChordMenuChoice(const ChordMenuPlace& place, ChordAction action) override;
 
 private:
     // One step back (or forward) through the history; the selection follows the changed chord.
