@@ -12,6 +12,7 @@
 #include "shell/document_services.h"
 #include "sheet/state/bar_chord_menu_port.h"
 #include "sheet/state/bar_edit_ops.h"
+#include "sheet/state/bar_view_port.h"
 #include "sheet/state/chord_note_ops.h"
 #include "sheet/state/document_history.h"
 #include "sheet/state/melody_ops.h"
@@ -22,6 +23,7 @@
 #include "sheet/layout/rubberband.h"
 #include "sheet/state/selection_model.h"
 #include "sheet/layout/sheet_geometry.h"
+#include "sheet/state/sheet_gesture_port.h"
 #include "sheet/state/sheet_keys.h"
 #include "sheet/state/sheet_pointer_port.h"
 #include "sheet/state/sheet_ports.h"
@@ -145,13 +147,16 @@ struct SheetServices {
 // every selection and the state of the sheet's tools. Every edit goes through its commit. It lives as
 // long as its tab, also while the tab is hidden. Views watch changed() (one notification per state
 // update) and reach it through the ports it serves (the song form's, the free texts', the sheet
-// pointer's, the bar and chord menus'; the input models through `PageInputPort`). Its parts reach it
+// pointer's, the bar and chord menus'; the input models through `PageInputPort` and the bars through
+// `PageBarHost`, which it serves with the gestures' and the bar views' ports). Its parts reach it
 // through the interfaces it serves, one each, declared in their headers.
 class PageSheetState final : public Observable,
                              public SongFormPort,
                              public FreeTextPort,
                              public SheetPointerPort,
                              public BarChordMenuPort,
+                             public SheetGesturePort,
+                             public BarViewPort,
                              private BarEditPage,
                              private SongFormPage,
                              private ChordNotePage,
@@ -231,13 +236,13 @@ public:
     void publishSelection() override;
     double selectionStartBeatAbs() const;
     std::optional<int> aktuellerTaktIndex() const;
-    void clearSelection();
+    void clearSelection() override;
     void clearOtherSelections(const ClearOtherSelections& options = {}) override;
     void clearNoteSelectionForChordPath();
     void setSingleSelection(int bar, int chord) override;
     void toggleSelection(int bar, int chord);
     void extendSelectionByBar(int bar, int chord);
-    void handleSelectionRequest(int bar, int chord, SelectionMode mode);
+    void handleSelectionRequest(int bar, int chord, SelectionMode mode) override;
     void setSelectedVolta(const std::optional<VoltaPair>& pair) override;
     void setSelectedBarline(std::optional<int> bar) override;
     void setSelectedSection(std::optional<int> bar) override;
@@ -266,7 +271,7 @@ public:
     void handleSheetDoubleTapDown(QPointF local, QPointF global) override;
     // Completes when the menu it opened has closed (at once when it opened none).
     Pending<Done> onSheetRightClick(QPointF local, QPointF global) override;
-    Pending<Done> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global)
+    Pending<Done> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global) override
     {
         return songForm_.showMarkerContextMenu(bar, kind, global);
     }
@@ -316,7 +321,7 @@ public:
     void showHintPill(const QString& text, std::chrono::milliseconds dauer = kHintPillDuration) override;
     void showSelectionRequiredHint() override;
     void reclaimSheetFocus() override;
-    bool cutMode() const;
+    bool cutMode() const override;
     void setCutMode(bool on);
     void toggleCutMode();
     void exitCutMode() override;
@@ -350,9 +355,9 @@ public:
     void runMusicXmlImport(const QString& path, const Pending<bool>& taken);
 
     // ---- The other families of the state
-    const NoteEntryState& noteEntry() const { return melody_.noteEntry(); }
+    const NoteEntryState& noteEntry() const override { return melody_.noteEntry(); }
     const FreeTextState& freeText() const override { return freeTextOps_.freeText(); }
-    const ChordEditState& chordEdit() const { return chordEdit_; }
+    const ChordEditState& chordEdit() const override { return chordEdit_; }
     const BackupState& backup() const { return backup_; }
     const PlacingState& placing() const override { return songForm_.placing(); }
     const MidiRecordState& midiRecord() const { return midiEntry_.midiRecord(); }
@@ -361,7 +366,7 @@ public:
     // Every chord of the song voiced in the settings' style, per bar and chord; none where a chord
     // has no tones or the style is block. Made from the table before an edit: an edit of notes,
     // lyrics or barlines voices nothing anew, a changed chord the bars its voices reach.
-    std::shared_ptr<const ChordVoicingTable> chordVoicings() const;
+    std::shared_ptr<const ChordVoicingTable> chordVoicings() const override;
     const LifeCycleState& lifeCycle() const { return life_; }
     // ---- The document's life: saving, opening, closing, crash backups, presets, transposition
     // (document_io.cpp). The asynchronous ones complete when they have ended, however they ended.
@@ -423,9 +428,9 @@ public:
     static QString transposedFileName(const QString& title, const QString& suffix);
 
     // Opening and closing of inline chord editors (the greeting of a bar can show again afterwards).
-    void onChordEditingChanged(int bar, int chord, bool editing);
+    void onChordEditingChanged(int bar, int chord, bool editing) override;
     // The start and end of a length or anticipation drag on a chord (ChordNoteOps::setChordResizing).
-    void setChordResizing(bool resizing) { chordNotes_.setChordResizing(resizing); }
+    void setChordResizing(bool resizing) override { chordNotes_.setChordResizing(resizing); }
 
     // ---- Editing of bars, lines and the song form
     BarEditOps& barEdit() { return barEdit_; }
@@ -499,6 +504,34 @@ public:
     void confirmEndInsert(int lines) override;
     ChordNoteOps::ChordMenuModel chordMenuModel(const ChordMenuPlace& place, bool chordNotesMode) const override;
     void runChordMenuChoice(const ChordMenuPlace& place, ChordAction action) override;
+    // The gestures on the bars.
+    void handleChordTab(int bar, int chord, bool backwards) override;
+    void handleChordArrow(int bar, int chord, bool backwards) override;
+    void handleChordVerticalArrow(int bar, int chord, bool up) override;
+    void handleChordPreExtensionCycle(int bar, int chord) override;
+    void handleChordPreExtensionChange(int bar, int chord, double fraction) override;
+    void handleChordSplit(int bar, int chord, double beat) override;
+    void handleChordResizeCrossBar(int bar, int chord, double length) override;
+    void handleChordAction(int bar, int chord, ChordAction action) override;
+    void handleAddManualNote(int bar, Note note) override;
+    void handleRemoveManualNoteAt(int bar, double beat) override;
+    void handleToggleTieAt(int bar, double beat) override;
+    void handleNoteTap(int bar, int noteIdx) override;
+    void handleNoteDoubleTap(int bar, int noteIdx) override;
+    void handleAutoNoteDoubleTap(int bar, double beat, int staffStep) override;
+    void setHoveredNote(int bar, std::optional<int> noteIdx) override;
+    void auditionPitch(std::optional<int> midiKey) override;
+    void setSelectedMarker(std::optional<MarkerRef> ref) override;
+    void handleMarkerDragStart(int bar, MarkerKind kind) override;
+    void handleMarkerDragUpdate(int bar, MarkerKind kind, QPointF delta) override;
+    void handleMarkerDragEnd(int bar, MarkerKind kind) override;
+    // What the bars show and report.
+    std::optional<int> cursorAccFuer(int bar, int staffStep, double beat) const override;
+    const TupletBuildupController& tupletBuildup() const override;
+    std::vector<FreeTextAnchor> buildFreeTextAnchors() const override;
+    std::optional<VoltaPreview> voltaPreviewSpan() const override;
+    std::vector<VoltaPair> effectiveVoltaPairs() const override;
+    void setStaffHovered(int bar, bool inside) override;
 
 private:
     // One step back (or forward) through the history; the selection follows the changed chord.

@@ -1,7 +1,9 @@
-// What the views reach through their ports (SongFormPort, FreeTextPort, BarChordMenuPort), handed to
-// the parts of the page that do it.
+// What the views reach through their ports (SongFormPort, FreeTextPort, BarChordMenuPort,
+// SheetGesturePort, BarViewPort), handed to the parts of the page that do it.
 
 #include "sheet/state/page_sheet.h"
+
+#include <utility>
 
 // ---------------------------------------------------------------- the song form's views
 
@@ -98,3 +100,72 @@ void PageSheetState::runChordMenuChoice(const ChordMenuPlace& place, ChordAction
 {
     chordNotes_.runChordMenuChoice(place, action);
 }
+
+// ---------------------------------------------------------------- the gestures on the bars
+
+void PageSheetState::handleChordTab(int bar, int chord, bool backwards) { chordNotes_.handleChordTab(bar, chord, backwards); }
+
+void PageSheetState::handleChordArrow(int bar, int chord, bool backwards)
+{
+    chordNotes_.handleChordArrow(bar, chord, backwards);
+}
+
+void PageSheetState::handleChordVerticalArrow(int bar, int chord, bool up)
+{
+    chordNotes_.handleChordVerticalArrow(bar, chord, up);
+}
+
+void PageSheetState::handleChordPreExtensionCycle(int bar, int chord) { chordNotes_.handleChordPreExtensionCycle(bar, chord); }
+
+void PageSheetState::handleChordPreExtensionChange(int bar, int chord, double fraction)
+{
+    chordNotes_.handleChordPreExtensionChange(bar, chord, fraction);
+}
+
+void PageSheetState::handleChordSplit(int bar, int chord, double beat) { chordNotes_.handleChordSplit(bar, chord, beat); }
+
+void PageSheetState::handleChordResizeCrossBar(int bar, int chord, double length)
+{
+    chordNotes_.handleChordResizeCrossBar(bar, chord, length);
+}
+
+void PageSheetState::handleChordAction(int bar, int chord, ChordAction action)
+{
+    chordNotes_.handleChordAction(bar, chord, action);
+}
+
+void PageSheetState::handleAddManualNote(int bar, Note note) { melody_.handleAddManualNote(bar, std::move(note)); }
+void PageSheetState::handleRemoveManualNoteAt(int bar, double beat) { melody_.handleRemoveManualNoteAt(bar, beat); }
+void PageSheetState::handleToggleTieAt(int bar, double beat) { melody_.handleToggleTieAt(bar, beat); }
+void PageSheetState::handleNoteTap(int bar, int noteIdx) { melody_.handleNoteTap(bar, noteIdx); }
+void PageSheetState::handleNoteDoubleTap(int bar, int noteIdx) { melody_.handleNoteDoubleTap(bar, noteIdx); }
+
+void PageSheetState::handleAutoNoteDoubleTap(int bar, double beat, int staffStep)
+{
+    melody_.handleAutoNoteDoubleTap(bar, beat, staffStep);
+}
+
+void PageSheetState::setHoveredNote(int bar, std::optional<int> noteIdx) { melody_.setHoveredNote(bar, noteIdx); }
+void PageSheetState::auditionPitch(std::optional<int> midiKey) { melody_.auditionPitch(midiKey); }
+void PageSheetState::setSelectedMarker(std::optional<MarkerRef> ref) { songForm_.setSelectedMarker(ref); }
+void PageSheetState::handleMarkerDragStart(int bar, MarkerKind kind) { songForm_.handleMarkerDragStart(bar, kind); }
+
+void PageSheetState::handleMarkerDragUpdate(int bar, MarkerKind kind, QPointF delta)
+{
+    songForm_.handleMarkerDragUpdate(bar, kind, delta);
+}
+
+void PageSheetState::handleMarkerDragEnd(int bar, MarkerKind kind) { songForm_.handleMarkerDragEnd(bar, kind); }
+
+// ---------------------------------------------------------------- what the bars show and report
+
+std::optional<int> PageSheetState::cursorAccFuer(int bar, int staffStep, double beat) const
+{
+    return melody_.cursorAccFuer(bar, staffStep, beat);
+}
+
+const TupletBuildupController& PageSheetState::tupletBuildup() const { return melody_.tupletBuildup(); }
+std::vector<FreeTextAnchor> PageSheetState::buildFreeTextAnchors() const { return freeTextOps_.buildFreeTextAnchors(); }
+std::optional<VoltaPreview> PageSheetState::voltaPreviewSpan() const { return songForm_.voltaPreviewSpan(); }
+std::vector<VoltaPair> PageSheetState::effectiveVoltaPairs() const { return songForm_.effectiveVoltaPairs(); }
+void PageSheetState::setStaffHovered(int bar, bool inside) { melody_.setStaffHovered(bar, inside); }
