@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -137,6 +138,9 @@ struct NoteHeights {
     bool ledgers = false;
     bool tiedFromBefore = false;  // a tie of the bar ends at its head
     bool triplet = false;         // a bracket stands over it
+    // The stem's length where the beams stage sets it for a note standing alone (a triplet's under
+    // mode A's chord row); none: as the painter draws it.
+    std::optional<double> stemLength;
 };
 
 void takeHeights(NoteInk& ink, const NoteHeights& h, double shift, const RowMeasures& m, const RowEdges& edges,
@@ -191,7 +195,7 @@ void takeHeights(NoteInk& ink, const NoteHeights& h, double shift, const RowMeas
         return;
     const double t = printStemScale(s);
     // A beam may lengthen a stem by its steepest rise, and a second beam by its own room.
-    double length = 31.5 * t + (h.beamed ? 13.5 + 6.75 * s : 0.0);
+    double length = h.stemLength && !h.beamed ? *h.stemLength : 31.5 * t + (h.beamed ? 13.5 + 6.75 * s : 0.0);
     // The painter holds an upward stem of a single head without a flag within 15 px above its box,
     // which is the row's height, standing on the head (a row of no known height holds none).
     if (!h.beamed && !h.flag && !h.stemDown && !h.chord && m.height > 0.0)
@@ -233,6 +237,8 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
     for (const BeamGroup& group : balkenGruppen(notes, m.beatUnit, m.barBeats))
         for (const int i : group)
             beamed[size_t(i)] = true;
+    // Under mode A's chord row a triplet's stems are shorter, and a flag hangs lower with them.
+    const std::optional<double> tripletCap = modeATripletStemCap(row, m);
     std::vector<NoteInk> glyphs;
     glyphs.reserve(notes.size() + 1);
     const auto heightsOf = [&](std::optional<int> step, std::span<const int> offsets, bool signs) {
@@ -304,6 +310,8 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
         if (n.lengthBeats < 0.9999 && !beamed[i]) {
             h.flag = true;
             ink.flagRight = std::max(ink.right, flagReach(h.stemDown, staff.xShift[i], style, s));
+            if (tripletCap && h.triplet && n.lengthBeats > 0.2499)
+                h.stemLength = loneTripletStem(*tripletCap, n.lengthBeats, s);
         }
         takeHeights(ink, h, staff.xShift[i], m, edges, row.modeB, style);
         glyphs.push_back(ink);

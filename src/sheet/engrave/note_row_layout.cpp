@@ -458,6 +458,18 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
             // beamed to none may point its stem up where the others point down.
             if (stems)
                 y = std::min(y, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s);
+            // Under the chord names (the chord beam on screen) it comes down until its "3" clears
+            // them, as far as its hooks stay clear of the heads at its ends and the "3" of the head
+            // under it.
+            if (d.row.chordInkBottom) {
+                const double clear = *d.row.chordInkBottom + (kTupletNumeralSize / 2.0 + 1.5) * s;
+                const double headHalf = kStaffStepPx * s + 0.5;
+                const double lowest =
+                    std::min({g.members[0].y - headHalf - 5.5 * s, g.members[2].y - headHalf - 5.5 * s,
+                              g.members[1].y - headHalf - (kTupletNumeralSize / 2.0 + 1.5) * s});
+                if (y < clear)
+                    y = std::max(y, std::min(clear, lowest));
+            }
         } else if (d.row.chordInkBottom) {
             // On a printed staff the chord names hang low above it: a bracket over high notes that
             // would reach them comes down until its "3" clears them, at most to just above its stems.

@@ -1,5 +1,6 @@
 #include "sheet/engrave/ties_slurs.h"
 
+#include "model/beat_tolerance.h"
 #include "model/chord_tones.h"
 #include "sheet/engrave/sheet_common.h"
 #include "model/staff_pitch.h"
@@ -163,7 +164,12 @@ std::vector<Tie> computeIntraBarTies(const BowInput& in)
         const double shift = tieShift(down, in.scale);
         const double y1 = headY(in, i) + shift;
         const double y2 = headY(in, i + 1) + shift;
-        ties.push_back({headX(in, i), down, headX(in, i + 1), down ? std::min(y1, y2) : std::max(y1, y2)});
+        double target = headX(in, i + 1);
+        // A tie under the heads meets the stem of the second note where a beam turns it down, at the
+        // left edge of its head: it ends clear of that stem.
+        if (!down && stemDownAt(in, i + 1) && isShorterThanWholeNote(notes[i + 1].note.lengthBeats))
+            target = std::min(target, tieEndBeforeStem(target, in.noteStyle, in.scale) + 2.0 * in.scale);
+        ties.push_back({headX(in, i), down, target, down ? std::min(y1, y2) : std::max(y1, y2)});
     }
     return ties;
 }
@@ -311,6 +317,7 @@ RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeas
     in.positions = &staff.positions;
     in.glyphReach = &reach;
     in.xShift = &staff.xShift;
+    in.noteStyle = context.noteStyle;
     in.modeB = row.modeB;
     in.scale = m.scale;
     in.left = m.insets.left;

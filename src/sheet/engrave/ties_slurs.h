@@ -50,6 +50,7 @@ struct BowInput {
     // glyph's ink reaches left and right of its heads' column (none: no chords).
     const StaffPositions* positions = nullptr;
     const std::vector<InkReach>* glyphReach = nullptr;
+    NoteStyle noteStyle = NoteStyle::sebastian;   // whose heads set where a stem stands
     bool modeB = true;
     double scale = 1.0;
     double left = 0.0;

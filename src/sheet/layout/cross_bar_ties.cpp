@@ -93,6 +93,23 @@ public:
         const BeatSpacing spacing = line_.spacingOf ? line_.spacingOf(i) : barBeatSpacing(b, length(i));
         return leftOf(i) + barNoteHeadX(line_.print, insets, spacing, width(i), beat, length(i));
     }
+    // Where a tie coming from the left ends at the note of bar i, written at the step, whose head stands
+    // at x: on a staff, before the head's stem where it points down from the head's left edge, the end
+    // of the tie coming down to the head's middle there; else at the head.
+    double tieEnd(int i, double x, const Note& note, int step) const
+    {
+        const bool staff = i >= 0 && size_t(i) < line_.barModeB.size() ? line_.barModeB[size_t(i)] : line_.modeBRow;
+        if (!staff || !stemDownForStep(step))
+            return x;
+        // The note's first drawn piece: a whole note has no stem.
+        const std::vector<NotePiece> pieces =
+            decomposeNoteValue(line_.syncopationSingleGlyph, note.startBeat,
+                               std::min(note.lengthBeats, length(i) - note.startBeat), length(i), beatUnit(i));
+        if (pieces.empty() || !isShorterThanWholeNote(pieces.front().length))
+            return x;
+        // The bow's path ends 1 × scale before its end.
+        return std::min(x, tieEndBeforeStem(x, line_.noteStyle, t_) + t_);
+    }
     double tailHeadX(int i, const Note& note) const
     {
         return headX(i, lastDrawnSegmentStart(note, line_.syncopationSingleGlyph, length(i), beatUnit(i)));
@@ -200,6 +217,7 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, const LineGeometry&
                              .keySharps = staff.keySharps,
                              .keyFlats = staff.keyFlats};
     line.syncopationSingleGlyph = s.syncopationSingleGlyph;
+    line.noteStyle = s.noteStyle;
     line.spacingOf = [&layout, first = g.firstBar](int i) { return notesRowSpacing(layout, first + i); };
     const int next = g.firstBar + g.barCount;
     if (next < int(song.bars.size()) && g.barCount > 0) {
@@ -296,7 +314,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const double y2 = f - 10.0 * t - 4.5 * t * s2;
             const bool above = s1 >= 0;
             add(j, CrossBarTie{.fromX = r.tailHeadX(j, m) + r.pastDot(j, m, above),
-                               .toX = r.headX(j + 1, m2.startBeat),
+                               .toX = r.tieEnd(j + 1, r.headX(j + 1, m2.startBeat), m2, s2),
                                .y = above ? std::min(y1, y2) : std::max(y1, y2),
                                .above = above});
             continue;
@@ -430,7 +448,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const std::optional<TiedNote> tied = r.tiedIn(0);
             const int s = tied ? tied->step : r.stepOf(*m2, first);
             add(0, CrossBarTie{.fromX = 0.0,
-                               .toX = r.headX(0, m2->startBeat),
+                               .toX = r.tieEnd(0, r.headX(0, m2->startBeat), *m2, s),
                                .y = f - 4.5 * t - 4.5 * t * s,
                                .above = s >= 0});
         }

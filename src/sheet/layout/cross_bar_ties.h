@@ -61,6 +61,7 @@ struct CrossBarTieLine {
     bool startsSong = false;  // the line's first bar is the song's first
     Spelling spelling;
     bool syncopationSingleGlyph = true;
+    NoteStyle noteStyle = NoteStyle::sebastian;  // whose heads set where a stem stands
     double nextLineLeadingPreExtensionBeats = 0.0;
     std::optional<Note> nextLineFirstNote{};
     // Per bar: the note the bar before ties into its first note, as the staff writes it; and the

@@ -54,6 +54,11 @@ NotesRow notesRowOf(const SheetLayout& layout, const BarGeometry& geometry)
     row.incomingRepeat = isRepeatStartSide(g->leadingBarline);
     row.repeatCount = g->endRepeatCount;
     row.tiedIn = noteTiedIntoBar(layout, index);
+    // On screen the chord row stands where the bar's frame puts it, its beam 1 px inside it: the notes
+    // under it are spaced knowing where its ink ends, as they are drawn (mode A shortens a triplet's
+    // stems under it, and a lone note's flag hangs lower with its stem).
+    if (!layout.print() && g->staffShown())
+        row.chordInkBottom = g->chordRow.bottom() - 1.0 - g->staff.top();
     return row;
 }
 

@@ -7,22 +7,27 @@
 #include "model/arrangement_check.h"
 #include "model/bar.h"
 #include "model/form_rules.h"
+#include "model/marker_kind.h"
 #include "model/playback_order.h"
+#include "model/song_lines.h"
 #include "model/vrn_file.h"
 #include "sheet/engrave/display_list.h"
 #include "sheet/layout/sheet_layout.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/barline_painter.h"
+#include "sheet/paint/marker_glyphs.h"
 #include "sheet/state/document_history.h"
 #include "support/bundled_fonts.h"
 #include "support/qstring_printer.h"
 #include "support/song_form_builder.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -87,6 +92,18 @@ protected:
             key(Qt::Key_Escape);
     }
     size_t undoSteps() { return sheet().state().history().undoStack().size(); }
+    // A row of a song tool's menu, and a click on the slot of `bar`.
+    void toolRow(StTool tool, const QString& row, int bar)
+    {
+        StBtn* button = view->songToolbar()->button(tool);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        settle();
+        chooseRow(row);
+        clickWindow(lowInBar(bar));
+    }
+    // Whether the multi-bar rest headed at `head` still stands for its bars.
+    bool restWhole(int head, int bars) { return song().bars[size_t(head)]->multiRestCount == std::optional<int>(bars); }
     // A song written to a file and opened in the window.
     void open(const Song& written)
     {
@@ -428,16 +445,7 @@ protected:
         return sheet().mapTo(&window, QPointF(box.right() - 6.0, box.top() + 2.0).toPoint());
     }
     // The barline tool's row, and a click on the slot of `bar`.
-    void barlineTool(const QString& row, int bar)
-    {
-        StBtn* barlines = view->songToolbar()->button(StTool::strich);
-        ASSERT_NE(barlines, nullptr);
-        QTest::mouseClick(barlines, Qt::LeftButton, {}, barlines->rect().center());
-        settle();
-        chooseRow(row);
-        clickWindow(lowInBar(bar));
-    }
-    bool restWhole(int head, int bars) { return song().bars[size_t(head)]->multiRestCount == std::optional<int>(bars); }
+    void barlineTool(const QString& row, int bar) { toolRow(StTool::strich, row, bar); }
     bool endShownSelected(int bar) { return sheet().page().barElement(bar)->key().felder.endBarlineSelected; }
 };
 
@@ -532,6 +540,116 @@ TEST_P(SignsOnARest, StandAtTheSlotsEdgesAndTheRestStaysWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, SignsOnARest,
+                         ::testing::Values(Look{"OnChordRows"}, Look{"OnAStaff", false, SongModus::modeB}),
+                         [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- marks put on a rest's slot
+
+class MarksOnARest : public BarFormFlow<Look> {
+protected:
+    // The jump tool's row (a form of D.C. or D.S., To Coda, Fine) and a click on the slot of `bar`.
+    void jumpTool(const QString& row, int bar) { toolRow(StTool::daCapo, row, bar); }
+    // The marks of the form the bars carry: "4 fine | 9 dcAlFine".
+    QString marks()
+    {
+        QStringList out;
+        for (size_t i = 0; i < song().bars.size(); ++i)
+            for (const QString& mark : song_form_test::marksOf(*song().bars[i]))
+                out << QStringLiteral("%1 %2").arg(i).arg(mark);
+        return out.join(QStringLiteral(" | "));
+    }
+    // Where the sheet draws the mark of `bar`, on screen and on paper: in the end half or the start half
+    // of the slot that shows the bar ("end of 1": of the slot drawn by bar 1), else "elsewhere" or
+    // "not drawn".
+    std::string drawnAt(int bar, MarkerKind kind)
+    {
+        const QFontTextMetrics metrics;
+        const SheetLayout paper(std::make_shared<const Song>(song()), settings.settings(), true, metrics);
+        const auto where = [&](const SheetLayout& layout) -> std::string {
+            const std::optional<marker_glyphs::Placed> glyph = marker_glyphs::find(layout, metrics, bar, kind);
+            if (!glyph)
+                return "not drawn";
+            const int slot = multiRestHeadOf(layout.song(), bar).value_or(bar);
+            const QRectF box = layout.bar(slot)->rect;
+            const double x = glyph->box.center().x();
+            if (x < box.left() || x > box.right())
+                return "elsewhere";
+            return (x > box.center().x() ? "end of " : "start of ") + std::to_string(slot);
+        };
+        return where(sheet().page().layout()) + ", " + where(paper);
+    }
+    // The bars in the order playback plays them.
+    std::vector<int> played() { return expandPlaybackOrder(song()); }
+};
+
+// Fine and D.C. al Fine put on four-bar rests with the jump tool: each goes on the rest's last bar,
+// where playback reads it once the rest has sounded, and is drawn at the end of the rest's slot on
+// screen and on paper; the rests stay whole. Delete takes the mark just placed away, a drag within the
+// slot leaves the Fine on its bar, and the tool once more on the slot takes the Fine away. Playback
+// plays to the D.C. al Fine, from the start again and ends at the Fine.
+TEST_P(MarksOnARest, StandAtTheEndOfTheSlotAndTheRestStaysWhole)
+{
+    settings.setGlobalModus(GetParam().modus);
+    // Bar 0, a rest of bars 1–4, bar 5 and a rest of bars 6–9 that ends the song.
+    open(song_form_test::formSong("c=C M4 . . . c=G7 M4 . . |]"));
+    ASSERT_EQ(sheet().page().barElement(1)->geometry().slotSpan, 4) << "one slot for the rest";
+    ASSERT_EQ(sheet().page().barElement(6)->geometry().slotSpan, 4);
+    const std::vector<int> straight{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+    jumpTool(QStringLiteral("Fine / End"), 1);
+    EXPECT_EQ(marks(), QStringLiteral("4 fine"));
+    EXPECT_TRUE(restWhole(1, 4));
+    EXPECT_EQ(flaws(), "");
+    EXPECT_EQ(drawnAt(4, MarkerKind::fine), "end of 1, end of 1");
+    EXPECT_EQ(played(), straight) << "a Fine ends the song only after an al Fine jump";
+
+    jumpTool(QStringLiteral("D.C. al Fine"), 6);
+    EXPECT_EQ(marks(), QStringLiteral("4 fine | 9 dcAlFine"));
+    EXPECT_TRUE(restWhole(1, 4));
+    EXPECT_TRUE(restWhole(6, 4));
+    EXPECT_EQ(flaws(), "");
+    EXPECT_EQ(drawnAt(9, MarkerKind::daCapoFine), "end of 6, end of 6");
+    const std::vector<int> toTheFine{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4};
+    EXPECT_EQ(played(), toTheFine);
+    EXPECT_TRUE(checkArrangement(song()).issues.empty());
+
+    // Delete takes the mark just placed away; undo brings it back.
+    key(Qt::Key_Delete);
+    EXPECT_EQ(marks(), QStringLiteral("4 fine"));
+    EXPECT_TRUE(restWhole(6, 4));
+    EXPECT_EQ(played(), straight);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(marks(), QStringLiteral("4 fine | 9 dcAlFine"));
+
+    // The Fine held and dragged a little to the left stays on its bar, drawn in the rest's slot.
+    const QFontTextMetrics metrics;
+    const std::optional<marker_glyphs::Placed> fine = marker_glyphs::find(sheet().page().layout(), metrics, 4, MarkerKind::fine);
+    ASSERT_TRUE(fine.has_value());
+    const QPoint grip = sheet().toWidget(fine->box).center().toPoint();
+    QTest::mousePress(&sheet(), Qt::LeftButton, {}, grip);
+    clock.advance(std::chrono::milliseconds(150));
+    QTest::mouseMove(&sheet(), grip - QPoint(15, 0));
+    QTest::mouseMove(&sheet(), grip - QPoint(30, 0));
+    QTest::mouseRelease(&sheet(), Qt::LeftButton, {}, grip - QPoint(30, 0));
+    settle();
+    EXPECT_EQ(marks(), QStringLiteral("4 fine | 9 dcAlFine"));
+    EXPECT_TRUE(restWhole(1, 4));
+    ASSERT_TRUE(song().bars[4]->fineOffset.has_value()) << "moved";
+    EXPECT_LT(song().bars[4]->fineOffset->dx, -20.0);
+    EXPECT_EQ(drawnAt(4, MarkerKind::fine), "end of 1, end of 1");
+    EXPECT_EQ(played(), toTheFine);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_FALSE(song().bars[4]->fineOffset.has_value());
+
+    // The Fine tool once more on the slot takes the Fine away: the D.C. al Fine plays on to the end.
+    jumpTool(QStringLiteral("Fine / End"), 1);
+    EXPECT_EQ(marks(), QStringLiteral("9 dcAlFine"));
+    EXPECT_TRUE(restWhole(1, 4));
+    EXPECT_EQ(flaws(), "");
+    EXPECT_EQ(played(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, MarksOnARest,
                          ::testing::Values(Look{"OnChordRows"}, Look{"OnAStaff", false, SongModus::modeB}),
                          [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
 

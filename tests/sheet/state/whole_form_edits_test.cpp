@@ -29,7 +29,8 @@ using song_form_test::formSong;
 using song_form_test::pairOf;
 
 // What the bars hold, for the bars that hold something: a signature change, each chord at its start
-// and length, each note, a multi-bar rest, a hidden bar, the repeat of the bar before.
+// and length, each note, a multi-bar rest, a hidden bar, the repeat of the bar before, the marks of
+// the form (segno, coda, fine, a jump).
 QString contentInWords(const Song& song)
 {
     QStringList out;
@@ -48,6 +49,7 @@ QString contentInWords(const Song& song)
             parts << QStringLiteral("hidden");
         if (b.repeatPrevBar)
             parts << QStringLiteral("%");
+        parts << song_form_test::marksOf(b);
         if (!parts.isEmpty())
             out << QStringLiteral("%1 %2").arg(i).arg(parts.join(u' '));
     }
@@ -227,6 +229,27 @@ const Case kCases[] = {
     {"AFinalBarlinePlacedOnARestEndingTheSong", [] { return formSong(". M3 . ||"); },
      [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::strichFinal); },
      "3 finalDouble", "1 rest of 3"},
+    // Fine and the jumps are read once their bar has sounded: put on a rest's slot, they go on the
+    // rest's last bar, where its slot draws them, and the rest stays whole; the same mark there again
+    // takes it away. A segno or coda, read where its bar begins, goes on the rest's first bar.
+    {"AFinePlacedOnARestEndsItsSlot", [] { return formSong(". M3 . . . |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::fine); }, "5 finalDouble",
+     "1 rest of 3 | 3 fine"},
+    {"AFinePlacedTwiceOnARestIsTakenAway", [] { return formSong(". M3 . . . |]"); },
+     [](PageSheetState& p, NotenAblage&) {
+         p.songForm().placeMarkerAt(1, MarkerKind::fine);
+         p.songForm().placeMarkerAt(1, MarkerKind::fine);
+     },
+     "5 finalDouble", "1 rest of 3"},
+    {"AJumpPlacedOnARestEndsItsSlot", [] { return formSong(". M3 . . . |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::toCoda); }, "5 finalDouble",
+     "1 rest of 3 | 3 toCoda"},
+    {"AJumpPlacedOnARestEndingTheSongEndsItsSlot", [] { return formSong("S . M3 . ."); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(2, MarkerKind::dalSegnoFine); }, "",
+     "0 segno | 2 rest of 3 | 4 dsAlFine"},
+    {"ACodaPlacedOnARestOpensItsSlot", [] { return formSong(". M3 . . . |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::coda); }, "5 finalDouble",
+     "1 rest of 3 coda"},
     // A repeat start put on a rest stands before its first bar, which its slot draws.
     {"ARepeatStartPlacedOnARestOpensItsSlot", [] { return formSong(". M3 . :| |]"); },
      [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::wdhStart); },
