@@ -392,6 +392,13 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
                 else if (other < x - 0.5)
                     left = std::min(left, x - (other + (*lines.inkReach)[k].second) - air);
             }
+        if (lines.otherInk && !lines.fixedX)
+            for (const auto& [from, to] : *lines.otherInk) {
+                if (from > x + 0.5)
+                    right = std::min(right, from - air - x);
+                else if (to < x - 0.5)
+                    left = std::min(left, x - to - air);
+            }
         if (lines.frontEdge)
             left = std::min(left, x - *lines.frontEdge - air);
         if (lines.tailEdge)

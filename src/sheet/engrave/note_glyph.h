@@ -116,6 +116,9 @@ struct LedgerLines {
     std::optional<double> frontEdge;
     std::optional<double> tailEdge;
     const std::vector<std::pair<double, double>>* inkReach = nullptr;
+    // The ink, left to right in the row's x, of glyphs beside the notes that are not among them (the
+    // chord sounding on into the bar beside the bar's own): a line ends short of it too.
+    const std::vector<std::pair<double, double>>* otherInk = nullptr;
     // By note, how its head stands in its chord glyph (none: a lone head of a short note).
     const std::vector<LedgerHead>* heads = nullptr;
 };

@@ -384,6 +384,15 @@ SpelledRow spellRow(const NotesRow& row, const RowMeasures& m, const std::vector
     if (preChord && row.showNotation && preValue > 0.0)
         spelled.preExtensionValue = preValue;
 
+    if (row.anticipation && row.showNotation && !row.anticipation->chord.chord.isEmpty()) {
+        const double a = row.anticipation->chord.preExtension * 4.0;
+        const double value = std::isfinite(a) && a > kEps ? floorToStandardNoteValue(a) : 0.0;
+        if (value > 0.0 && a <= m.barBeats) {
+            spelled.anticipationValue = value;
+            spelled.anticipationBeats = a;
+        }
+    }
+
     if (row.lastInLine && row.trailingPreExtensionChord && row.trailingPreExtensionBeats > 0.0) {
         const double a = row.trailingPreExtensionChord->preExtension * 4.0;
         const double value = std::isfinite(a) ? floorToStandardNoteValue(a) : 0.0;

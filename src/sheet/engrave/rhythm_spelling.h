@@ -76,5 +76,8 @@ struct SpelledRow {
     // The next line's first chord sounding early, at the end of this line's last bar.
     std::optional<double> trailingValue;
     double trailingBeats = 0.0;
+    // The next bar's first chord sounding early, whose note that bar draws over this one's end.
+    std::optional<double> anticipationValue;
+    double anticipationBeats = 0.0;
 };
 SpelledRow spellRow(const NotesRow& row, const RowMeasures& measures, const std::vector<Note>& sounding);

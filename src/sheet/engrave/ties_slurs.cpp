@@ -118,7 +118,7 @@ std::vector<Tie> continuationTies(const NotesRow& row, const NoteRowContext& con
     const double s = m.scale;
     const double stepPx = kStaffStepPx * s;
     const auto headX = [&](const NotePiece& p) {
-        return m.spacing.effBeat(p.start) * m.pxPerBeat + m.insets.left + kHeadCentreOffset;
+        return m.spacing.effBeat(p.start) * m.pxPerBeat + m.insets.left + kHeadCentreOffset + continuationShiftOf(staff, p);
     };
     const bool onStaff = row.modeB && cont.step;
     const std::vector<InkReach> reach = continuationInkReach(row, context, m, spelled, staff);

@@ -357,6 +357,7 @@ NotesRow BarElement::noteRowInput(const SheetLayout& layout) const
         if (std::isfinite(first.preExtension) && first.preExtension > 0.0 && std::abs(first.startBeat) <= kEps)
             row.incomingPreExtensionChord = first;
     }
+    row.preExtensionHeadAt = f.preExtensionHeadAt;
     if (f.isLastInLine)
         row.trailingPreExtensionChord = f.trailingPreExtensionChord;
     row.trailingPreExtensionBeats = f.trailingPreExtensionBeats;

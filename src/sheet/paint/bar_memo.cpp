@@ -2,6 +2,7 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include "model/bar_timing.h"
+#include "sheet/layout/layout_passes.h"
 #include "sheet/layout/sheet_layout.h"
 
 #include <algorithm>
@@ -191,6 +192,8 @@ BarKey barKeyFor(const SheetLayout& layout, const LineAssembly& assembly, const 
     f.trailingPreExtensionBeats = assembly.trailingPreExtensionBeats(g);
     f.trailingPreExtensionChord = assembly.trailingPreExtensionChord(g);
     f.chartPreExtensionChord = assembly.chartPreExtensionChord(g);
+    if (!geo.chartBar && geo.staffShown() && !f.isFirstInLine && preExtendedFirstChord(layout.song(), g - 1))
+        f.preExtensionHeadAt = layout_pass::preExtensionHeadAt(layout, geo, assembly.incomingContinuation(g - 1));
     f.resizePreview = view.resizePreview;
     f.clipboardFilled = view.clipboardFilled;
     f.acceptsManualNotes = !view.chordNotesMode;

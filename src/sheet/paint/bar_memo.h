@@ -138,6 +138,9 @@ struct BarKey {
         double trailingPreExtensionBeats = 0.0;
         std::optional<ChordBar> trailingPreExtensionChord;
         std::optional<ChordBar> chartPreExtensionChord;
+        // Where the note of the bar's first chord sounding early stands over the bar before (see
+        // NotesRow::preExtensionHeadAt): it follows that bar's room.
+        std::optional<double> preExtensionHeadAt;
         const void* resizePreview = nullptr;
         bool clipboardFilled = false;
         bool acceptsManualNotes = true;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace note_row_layout_test {
@@ -376,6 +377,48 @@ TEST(NoteRowLayout, AChordHeldIntoTheBarIsWrittenAsLongAsItSoundsThere)
         EXPECT_EQ(codes, c.heads);
         EXPECT_EQ(dots, c.dots);
         EXPECT_EQ(shapes<BowItem>(l, NoteRowLayer::ties).size(), c.ties);
+    }
+}
+
+// A chord held into the bar is written there as a chord of the bar is: its low notes on their ledger
+// lines, the upper note of a second beside the lower across the stem.
+TEST(NoteRowLayout, AChordHeldIntoTheBarHasItsLedgerLinesAndSeconds)
+{
+    struct Case {
+        const char* name;
+        const char* chord;
+        size_t ledgerLinesAtC4;  // step −6
+        bool secondAside;        // C 4 and D 4 in two columns
+    };
+    const Case cases[] = {
+        {"C: C 4 on its ledger line", "C", 1, false},
+        {"Csus2: D 4 a second above C 4, across the stem", "Csus2", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotesRow r = modeB(fx::bar({}, {chord(2, 2, "F")}));
+        r.autoChordNotesMode = AutoChordNotesMode::triad;
+        r.incomingContinuation = IncomingContinuation{chord(0, 6, c.chord), 2.0, {}};
+        const NoteRowLayout l = layoutNoteRow(r, screen(), 208, 100);
+        size_t lines = 0;
+        for (const RectItem& line : shapes<RectItem>(l, NoteRowLayer::staff))
+            lines += line.rect.top() == 50 + 27 - 0.5 ? 1 : 0;
+        EXPECT_EQ(lines, c.ledgerLinesAtC4);
+        std::optional<double> cx;
+        std::optional<double> dx;
+        for (const GlyphItem& g : shapes<GlyphItem>(l, NoteRowLayer::continuationNotes)) {
+            if (g.code != 0xE0A3)
+                continue;
+            if (g.at.y() == 50 + 27)
+                cx = g.at.x();
+            if (g.at.y() == 50 + 22.5)
+                dx = g.at.x();
+        }
+        ASSERT_TRUE(cx);
+        if (c.secondAside) {
+            ASSERT_TRUE(dx);
+            EXPECT_GT(*dx - *cx, 5.0);
+        }
     }
 }
 

@@ -573,14 +573,18 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
     const QPointF at = bar.geometry().staff.topLeft();
     // A chord's heads are drawn by its first note: a ledger line of a note that draws no head under
     // it belongs to the head it runs through nearest its middle (a chord's line may reach further on
-    // one side, to a head moved aside, or end short of its signs on the other). A note's own head
-    // under it keeps it that note's: in a line too narrow for its notes, another note's head may
-    // stand nearer its middle.
+    // one side, to a head moved aside, or end short of its signs on the other), a chord's sounding on
+    // from the bar before or early over it to that chord's glyph. A note's own head under it keeps it
+    // that note's: in a line too narrow for its notes, another note's head may stand nearer its middle.
+    const auto ownerOf = [](const DisplayItem& item) {
+        return item.layer == NoteRowLayer::notes ? item.noteIndex : int(item.layer) * 1000;
+    };
     const auto headAt = [&](const QRectF& line, int note) {
         int found = -1;
         double nearest = 1e9;
         for (const DisplayItem& item : row.items) {
-            if (item.layer != NoteRowLayer::notes)
+            if (item.layer != NoteRowLayer::notes && item.layer != NoteRowLayer::continuationNotes &&
+                item.layer != NoteRowLayer::preExtensionNotes)
                 continue;
             std::optional<double> x;
             if (const auto* g = std::get_if<GlyphItem>(&item.shape); g && isHeadGlyph(g->code))
@@ -589,11 +593,11 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
                 x = o->centre.x();
             if (!x || *x <= line.left() || *x >= line.right())
                 continue;
-            if (item.noteIndex == note)
+            if (item.layer == NoteRowLayer::notes && item.noteIndex == note)
                 return note;
             if (std::abs(*x - line.center().x()) < nearest) {
                 nearest = std::abs(*x - line.center().x());
-                found = item.noteIndex;
+                found = ownerOf(item);
             }
         }
         return found;
@@ -1271,10 +1275,19 @@ Song chordNotesSongIn(int k, Metre metre)
 // six counted in halves, in dotted quarters or in quarters.
 const Metre kChangedMetres[] = {{5, 4}, {3, 2}, {12, 8}, {9, 8}, {7, 4}, {5, 8}, {7, 8}, {6, 4}};
 
-// Twenty bars of chord notes in a key and metre: bars of one chord and bars of two (half notes in
-// 4/4, a half and a quarter in 3/4, dotted halves in 6/4, dotted quarters in 6/8), then four bars in
-// changed metres, each chord filling its bar but one bar's two cut at half the bar's eighths (5/4's
-// at beat 2½), the chords taken in turn from `first` on.
+// Chords that charts hold over a barline, with seconds and signs among their notes.
+const KeyChord kHeldChords[] = {{0, 0, "add9"}, {4, 0, "7(#9)"}, {0, 0, "6/9"},  {4, 0, "sus4"},
+                                {6, -1, "13"},  {4, 0, "7alt"},  {1, 0, "m11"}, {4, 0, "13(b9)"}};
+
+// Thirty-seven bars of chord notes in a key and metre: bars of one chord and bars of two (half notes
+// in 4/4, a half and a quarter in 3/4, dotted halves in 6/4, dotted quarters in 6/8); then chords
+// held over a barline: one on the bar's last eighth held into the next bar, one held an eighth into
+// it, one held through the whole next bar into the one after, its pieces dotted, one held into a bar
+// of another metre, its signature between them, and from there one held back into the song's metre;
+// chords sounding an eighth and a quarter early over the bar before (bars 29 and 31; the first opens
+// a line at four bars a line); a chord held from the last bar of a line into the next (bar 32); then
+// four bars in changed metres, each chord filling its bar but one bar's two cut at half the
+// bar's eighths (5/4's at beat 2½), the chords taken in turn from `first` on.
 Song chordNotesSong(int k, Metre metre, size_t first)
 {
     Song song = chordNotesSongIn(k, metre);
@@ -1282,6 +1295,10 @@ Song chordNotesSong(int k, Metre metre, size_t first)
     const double unit = beatUnitOf(metre);
     size_t next = first;
     const auto take = [&] { return QString::fromStdString(chordName(k, kKeyChords[next++ % std::size(kKeyChords)])); };
+    size_t nextHeld = first;
+    const auto held = [&] {
+        return QString::fromStdString(chordName(k, kHeldChords[nextHeld++ % std::size(kHeldChords)]));
+    };
     // The next chord for the whole bar, or the next two, the second from `cut` on.
     const auto chordsOf = [&](Bar& bar, double length, std::optional<double> cut) {
         if (!cut) {
@@ -1299,6 +1316,48 @@ Song chordNotesSong(int k, Metre metre, size_t first)
         chordsOf(*bar, beats, two ? std::optional(std::max(unit, std::floor(beats / 2.0 / unit) * unit)) : std::nullopt);
         song.bars.push_back(std::move(bar));
     }
+    // The held chords, each with the bars it sounds into.
+    const auto addBar = [&](std::vector<ChordBar> chords, std::optional<Metre> shown = std::nullopt) {
+        auto bar = std::make_shared<Bar>();
+        bar->chordBars = std::move(chords);
+        if (shown) {
+            bar->timeSigNum = shown->num;
+            bar->timeSigDen = shown->den;
+        }
+        song.bars.push_back(std::move(bar));
+    };
+    const auto name = [](const QString& text) { return text.toUtf8(); };
+    const double cut = std::max(unit, std::floor(beats / 2.0 / unit) * unit);
+    addBar({chord(0.0, beats - 0.5, name(take()).constData()), chord(beats - 0.5, 0.5 + cut, name(held()).constData())});
+    addBar({chord(cut, beats - cut, name(take()).constData())});
+    addBar({chord(0.0, cut, name(take()).constData()), chord(cut, beats - cut + 0.5, name(held()).constData())});
+    addBar({chord(0.5, beats - 0.5, name(take()).constData())});
+    addBar({chord(0.0, beats - 1.5, name(take()).constData()),
+            chord(beats - 1.5, 1.5 + beats + 1.5, name(held()).constData())});
+    addBar({});
+    addBar({chord(1.5, beats - 1.5, name(take()).constData())});
+    addBar({chord(0.0, beats, name(take()).constData())});
+    Metre other = kChangedMetres[(first + 4) % std::size(kChangedMetres)];
+    if (beatsOf(other) == beats)
+        other = kChangedMetres[(first + 5) % std::size(kChangedMetres)];
+    const double otherBeats = beatsOf(other);
+    const double otherCut = std::max(beatUnitOf(other), std::floor(otherBeats / 2.0 / beatUnitOf(other)) * beatUnitOf(other));
+    addBar({chord(0.0, cut, name(take()).constData()), chord(cut, beats - cut + otherCut, name(held()).constData())});
+    addBar({chord(otherCut, otherBeats - otherCut + 1.5, name(held()).constData())}, other);
+    addBar({chord(1.5, beats - 1.5, name(take()).constData())}, metre);
+    // Chords sounding early over the bar before: an eighth after a bar of two chords, a quarter
+    // after a bar of one.
+    const auto early = [](ChordBar c, double pre) {
+        c.preExtension = pre;
+        return c;
+    };
+    addBar({chord(0.0, cut, name(take()).constData()), chord(cut, beats - cut, name(take()).constData())});
+    addBar({early(chord(0.0, beats, name(held()).constData()), 0.125)});
+    addBar({chord(0.0, beats, name(take()).constData())});
+    addBar({early(chord(0.0, cut, name(held()).constData()), 0.25), chord(cut, beats - cut, name(take()).constData())});
+    // A chord held over the end of a line, at four bars a line and at eight.
+    addBar({chord(0.0, cut, name(take()).constData()), chord(cut, beats - cut + cut, name(held()).constData())});
+    addBar({chord(cut, beats - cut, name(take()).constData())});
     for (size_t j = 0; j < 4; ++j) {
         const Metre m = kChangedMetres[(first + j) % std::size(kChangedMetres)];
         const double length = beatsOf(m);
@@ -1519,8 +1578,10 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
     const Setting printB8{"mode B", SongModus::modeB, true, true, 8};
     const Setting printB4{"mode B", SongModus::modeB, true, true, 4};
     const Setting screenB4{"mode B", SongModus::modeB, true, false, 4};
+    const Setting screenB8{"mode B", SongModus::modeB, true, false, 8};
     const Setting printA8{"mode A with notes", SongModus::modeA, true, true, 8};
     const Setting printA4{"mode A with notes", SongModus::modeA, true, true, 4};
+    const Setting screenA4{"mode A with notes", SongModus::modeA, true, false, 4};
     const std::vector<ChordNotesCase> audit = chordNotesSongs();
     // A jazz chart's altered chords at eight bars a line: E7♯9 (F𝄪 beside G♯) in 6/4, half-diminished
     // and flat-nine chords, two half-note chords a bar with flats.
@@ -1551,6 +1612,19 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
     const Song lowEighths = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) {
         bar.notes = {note(0, 0.5, 52), rest(0.5, 0.5), note(1, 0.5, 53), rest(1.5, 0.5), note(2, 2, 67)};
     });
+    // A chord held from the last bar of a line into the next, at four bars a line, after chords held
+    // by no tie: the only ties over a barline are its halves at the line's end and start.
+    const Song heldOverTheLine =
+        chordNotesInMetres(0, {4, 4},
+                           {{{4, 4}, {chord(0, 4, "Cmaj7")}}, {{4, 4}, {chord(0, 4, "Am7")}}, {{4, 4}, {chord(0, 4, "Dm7")}},
+                            {{4, 4}, {chord(0, 2, "Em7"), chord(2, 4, "A7sus4")}}, {{4, 4}, {chord(2, 2, "Dm9")}}});
+    // A chord held an eighth into a bar of 5/8 and one cut off its beat there: eighths tied to each
+    // other in a narrow bar.
+    const Song tiedEighths = chordNotesInMetres(0, {4, 4},
+                                                {{{4, 4}, {chord(0, 4, "Cmaj7")}},
+                                                 {{4, 4}, {chord(0, 5, "Dm11")}},
+                                                 {{5, 8}, {chord(1, 1.5, "Bb13")}},
+                                                 {{4, 4}, {chord(0, 4, "Gm9")}}});
     const std::vector<ChordNotesRow> rows = {
         {"E7♯9 and altered chords: no two heads of a chord on each other", altered, printB8, Kind::head, Kind::head,
          0.0},
@@ -1587,6 +1661,64 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
          cutOffTheBeat, printB4, Kind::flag, Kind::beam, 1.0},
         {"low eighths: each flag clear of its ledger lines", lowEighths, printB8, Kind::ledger, Kind::flag, 0.5,
          NoteStyle::sebastian, true, ChordVoicingStyle::smooth, false},
+        // Chords held over a barline (bars 17 to 27 of the audit's songs).
+        {"held chords in mode A with notes: one tie a chord over the barline, not one on another", audit[0].song.song,
+         printA4, Kind::crossTie, Kind::crossTie, 0.0, audit[0].song.style, false, audit[0].voicing},
+        {"a chord held into a bar of another metre: its ties clear of the time signature", audit[7].song.song, screenB4,
+         Kind::crossTie, Kind::timeSig, 1.0, audit[7].song.style, false, audit[7].voicing},
+        {"the same in mode A with notes", audit[7].song.song, printA4, Kind::crossTie, Kind::timeSig, 1.0,
+         audit[7].song.style, false, audit[7].voicing},
+        {"held chords: their ties over the barline clear of the stems", audit[0].song.song, printB8, Kind::crossTie,
+         Kind::stem, 0.5, audit[0].song.style, false, audit[0].voicing},
+        {"held chords: their ties over the barline clear of the heads beside them", audit[2].song.song, printB4,
+         Kind::crossTie, Kind::head, 0.5, audit[2].song.style, false, audit[2].voicing},
+        {"held chords: their ties over the barline clear of the dots", audit[12].song.song, printB4, Kind::crossTie,
+         Kind::dot, 0.5, audit[12].song.style, false, audit[12].voicing},
+        {"a chord anticipated on the last eighth: its ties clear of its flag", audit[7].song.song, screenB4,
+         Kind::crossTie, Kind::flag, 0.5, audit[7].song.style, false, audit[7].voicing},
+        {"held chords of seconds: no two heads of the chord sounding on on each other", audit[7].song.song, printB4,
+         Kind::head, Kind::head, 0.0, audit[7].song.style, true, audit[7].voicing},
+        {"a held chord's ledger lines clear of the next chord's heads", audit[2].song.song, printB4, Kind::ledger,
+         Kind::head, 0.5, audit[2].song.style, false, audit[2].voicing},
+        // Chords sounding early over the bar before (bars 29 and 31 of the audit's songs): the bar before
+        // keeps room for the note at its beat there.
+        {"a chord sounding early: its heads clear of the dots of the bar before's chord", audit[2].song.song, printB8,
+         Kind::head, Kind::dot, 0.5, audit[2].song.style, false, audit[2].voicing},
+        {"a chord sounding early: its heads clear of the bar before's signs", audit[2].song.song, printB8, Kind::head,
+         Kind::accidental, 0.5, audit[2].song.style, false, audit[2].voicing},
+        {"a chord sounding early: its heads clear of the barline after them", audit[9].song.song, printB8, Kind::head,
+         Kind::barline, 1.0, audit[9].song.style, false, audit[9].voicing},
+        {"a chord sounding early: its flag clear of the bar's frame", audit[12].song.song, screenB8, Kind::flag,
+         Kind::frame, 0.5, audit[12].song.style, false, audit[12].voicing},
+        {"a chord sounding early: its ledger lines clear of the bar before's and the bar's own", audit[2].song.song,
+         printB8, Kind::ledger, Kind::ledger, 0.5, audit[2].song.style, false, audit[2].voicing},
+        // A chord sounding early at a line's start (bar 29 at four bars a line): its ties come in from
+        // the line's start to its heads.
+        {"a chord sounding early at a line's start: its ties clear of its signs", audit[14].song.song, printB4,
+         Kind::crossTie, Kind::accidental, 0.5, audit[14].song.style, false, audit[14].voicing},
+        {"a chord sounding early at a line's start: its ties clear of its stem", audit[13].song.song, screenB4,
+         Kind::crossTie, Kind::stem, 0.5, audit[13].song.style, false, audit[13].voicing},
+        {"a chord sounding early at a line's start in mode A with notes: one tie, not one on another",
+         audit[5].song.song, screenA4, Kind::crossTie, Kind::crossTie, 0.0, audit[5].song.style, false,
+         audit[5].voicing},
+        // A chord held over the end of a line: its ties to the line's end and from the next line's start.
+        {"a chord held over a line's end: its ties there, clear of its heads", heldOverTheLine, printB4,
+         Kind::crossTie, Kind::head, 0.5, NoteStyle::sebastian, false},
+        {"the same on screen, clear of its stems", heldOverTheLine, screenB4, Kind::crossTie, Kind::stem, 0.5,
+         NoteStyle::sebastian, false},
+        {"the same in mode A with notes: one tie a chord", heldOverTheLine, printA4, Kind::crossTie, Kind::crossTie,
+         0.0, NoteStyle::sebastian, false},
+        {"tied eighths of chords in a narrow bar of 5/8: each tie shows, clear of the heads", tiedEighths, screenB4,
+         Kind::tie, Kind::head, 0.5, NoteStyle::sebastian, false},
+        // The tail of a chord sounding early, over the end of the bar before.
+        {"a chord's tail on screen: its name inside its beam, clear of the name before", audit[0].song.song, screenB8,
+         Kind::tail, Kind::chordName, 0.0, audit[0].song.style, false, audit[0].voicing},
+        {"the same at a line's end, where the tail ends the line", audit[1].song.song, screenB4, Kind::tail,
+         Kind::chordName, 0.0, audit[1].song.style, false, audit[1].voicing},
+        {"a chord's tail in print at eight bars a line: its name clear of the name before", audit[2].song.song,
+         printB8, Kind::tail, Kind::chordName, 0.0, audit[2].song.style, false, audit[2].voicing},
+        {"a chord's tail on screen: its beam ends at the frame's line, which shows between it and the chord's own",
+         audit[0].song.song, screenB8, Kind::tail, Kind::frame, 0.0, audit[0].song.style, false, audit[0].voicing},
     };
     for (const ChordNotesRow& c : rows) {
         SCOPED_TRACE(c.name);
