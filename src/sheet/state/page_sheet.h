@@ -25,6 +25,7 @@
 #include "sheet/layout/sheet_geometry.h"
 #include "sheet/state/sheet_gesture_port.h"
 #include "sheet/state/sheet_keys.h"
+#include "sheet/state/sheet_page_port.h"
 #include "sheet/state/sheet_pointer_port.h"
 #include "sheet/state/sheet_ports.h"
 #include "sheet/state/sheet_selection.h"
@@ -147,9 +148,10 @@ struct SheetServices {
 // every selection and the state of the sheet's tools. Every edit goes through its commit. It lives as
 // long as its tab, also while the tab is hidden. Views watch changed() (one notification per state
 // update) and reach it through the ports it serves (the song form's, the free texts', the sheet
-// pointer's, the bar and chord menus'; the input models through `PageInputPort` and the bars through
-// `PageBarHost`, which it serves with the gestures' and the bar views' ports). Its parts reach it
-// through the interfaces it serves, one each, declared in their headers.
+// pointer's, the bar and chord menus', the owning sheet page's; the input models through
+// `PageInputPort` and the bars through `PageBarHost`, which it serves with the gestures' and the bar
+// views' ports). Its parts reach it through the interfaces it serves, one each, declared in their
+// headers.
 class PageSheetState final : public Observable,
                              public SongFormPort,
                              public FreeTextPort,
@@ -157,6 +159,7 @@ class PageSheetState final : public Observable,
                              public BarChordMenuPort,
                              public SheetGesturePort,
                              public BarViewPort,
+                             public SheetPagePort,
                              private BarEditPage,
                              private SongFormPage,
                              private ChordNotePage,
@@ -532,6 +535,17 @@ public:
     std::optional<VoltaPreview> voltaPreviewSpan() const override;
     std::vector<VoltaPair> effectiveVoltaPairs() const override;
     void setStaffHovered(int bar, bool inside) override;
+    // The sheet page that owns the page (and the free texts' views).
+    bool noteEditModeOn() const override;
+    bool zeigtKompassGlyph() const override;
+    void kompassCursorSetzen(std::optional<QPointF> point) override;
+    TupletBuildupController& tupletBuildup() override;
+    bool cycleForcedAccidental() override;
+    bool handleDeleteKey() override;
+    void setFormDialogs(SheetDialogPort* dialogs) override;
+    void setFormTextMetrics(const TextMetrics* metrics) override;
+    void setFreeTextMetrics(const TextMetrics* metrics) override;
+    void setSheetToGlobal(std::function<std::optional<QPointF>(QPointF)> map) override;
 
 private:
     // One step back (or forward) through the history; the selection follows the changed chord.
@@ -650,7 +664,6 @@ private:
     static bool onlyAnEmptyChordAdded(const Bar& old, const Bar& now);
     // The empty chord just added goes again untyped: the song and its history are as before it.
     bool takeBackEmptyChord(int index, const Bar& now);
-    bool noteEditModeOn() const override;
 
     // Listeners. Those that only attach here get their work with the Parts that handle their requests.
     void attachListener(Listener which, const QObject* source, void (PageSheetState::*slot)());

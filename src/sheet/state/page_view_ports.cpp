@@ -1,5 +1,5 @@
 // What the views reach through their ports (SongFormPort, FreeTextPort, BarChordMenuPort,
-// SheetGesturePort, BarViewPort), handed to the parts of the page that do it.
+// SheetGesturePort, BarViewPort, SheetPagePort), handed to the parts of the page that do it.
 
 #include "sheet/state/page_sheet.h"
 
@@ -169,3 +169,19 @@ std::vector<FreeTextAnchor> PageSheetState::buildFreeTextAnchors() const { retur
 std::optional<VoltaPreview> PageSheetState::voltaPreviewSpan() const { return songForm_.voltaPreviewSpan(); }
 std::vector<VoltaPair> PageSheetState::effectiveVoltaPairs() const { return songForm_.effectiveVoltaPairs(); }
 void PageSheetState::setStaffHovered(int bar, bool inside) { melody_.setStaffHovered(bar, inside); }
+
+// ---------------------------------------------------------------- the sheet page that owns it
+
+bool PageSheetState::zeigtKompassGlyph() const { return melody_.zeigtKompassGlyph(); }
+void PageSheetState::kompassCursorSetzen(std::optional<QPointF> point) { melody_.kompassCursorSetzen(point); }
+TupletBuildupController& PageSheetState::tupletBuildup() { return melody_.tupletBuildup(); }
+bool PageSheetState::cycleForcedAccidental() { return melody_.cycleForcedAccidental(); }
+bool PageSheetState::handleDeleteKey() { return songForm_.handleDeleteKey(); }
+void PageSheetState::setFormDialogs(SheetDialogPort* dialogs) { songForm_.setDialogs(dialogs); }
+void PageSheetState::setFormTextMetrics(const TextMetrics* metrics) { songForm_.setTextMetrics(metrics); }
+void PageSheetState::setFreeTextMetrics(const TextMetrics* metrics) { freeTextOps_.setTextMetrics(metrics); }
+
+void PageSheetState::setSheetToGlobal(std::function<std::optional<QPointF>(QPointF)> map)
+{
+    songForm_.sheetToGlobal = std::move(map);
+}
