@@ -175,7 +175,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
       form_(*state_, formMetrics_, &inputs.context->scheduler)
 {
     setFocusPolicy(Qt::StrongFocus);
-    menus_->attach(state_.get());
+    menus_->attach(state_.get(), state_.get());
     state_->setFormDialogs(dialogs_.get());
     state_->setFormTextMetrics(&formMetrics_);
     state_->setSheetToGlobal([this](QPointF sheet) -> std::optional<QPointF> {
