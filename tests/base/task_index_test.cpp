@@ -105,6 +105,11 @@ QStringList missingNames(const QString& root, const QString& text, int* checked 
             problems << cited + QStringLiteral(": `%1` is not in the file, its pair or the folder").arg(parts.last());
             continue;
         }
+        // A source file is cited for what it does: a name only declared in its header has moved on.
+        if (file->endsWith(QLatin1String(".cpp")) && !hasWord(readText(*file).value_or(QString()), parts.last())) {
+            problems << cited + QStringLiteral(": `%1` is only declared in the header beside it").arg(parts.last());
+            continue;
+        }
         // A member defined out of its class's file, as the page's members are, is written whole there.
         if (parts.size() > 1 && !hasWord(code, name)) {
             for (qsizetype i = 0; i + 1 < parts.size(); ++i)
@@ -128,6 +133,8 @@ TEST(TaskIndex, TheCheckerNamesEachWayAPairGoesWrong)
         {"`PageSheetState::saveSong` (`src/sheet/state/document_io.cpp`)", nullptr},
         {"`ChordBlockEditor::leaveEdit` (`sheet/input`)", nullptr},
         {"`QvAppShellState::windowAction` (`src/shell/no_such_file.cpp`)", "no such file"},
+        // A member that moved to a file of its own, its declaration left in the header.
+        {"`SongFormOps::placeMarkerAt` (`src/sheet/state/song_form_ops.cpp`)", "only declared in the header"},
         {"`QvAppShellState::windowActions` (`src/shell/app_shell_state.cpp`)", "is not in the file"},
         {"`QvAppShell::windowAction` (`src/shell/app_shell_state.cpp`)", "no class, struct or namespace"},
         // A forward declaration names a class without declaring it.
