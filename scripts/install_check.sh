@@ -86,7 +86,7 @@ second_status=0
 (cd / && exec timeout 20 "${program_env[@]}" "$program" "$work/files/song.vrn") >"$work/second.log" 2>&1 ||
     second_status=$?
 [ "$second_status" -eq 0 ] || { cat "$work/second.log" >&2; fail "the second start did not end at once ($second_status)"; }
-grep -q "an das laufende Programm übergeben: $work/files/song.vrn" "$work/second.log" ||
+grep -q "handed to the running program: $work/files/song.vrn" "$work/second.log" ||
     { cat "$work/second.log" >&2; fail "the second start did not hand its song over"; }
 kill -0 "$first" 2>/dev/null || { cat "$work/first.log" >&2; fail "the running program ended on the handed song"; }
 
