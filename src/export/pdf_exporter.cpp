@@ -12,11 +12,13 @@
 #include "shell/save_location_port.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/page_element.h"
+#include "sheet/paint/print_title_block.h"
 
 #include <QBuffer>
 #include <QDate>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -32,6 +34,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #ifdef __linux__
@@ -103,29 +106,32 @@ void drawFooter(QPainter& p, const QRectF& box, const QString& family, const QSt
     }
 }
 
+// The header of the pages after the first: title and composer in the face of the print look, as the
+// title block of the first page sets them, right-aligned, the composer at the bottom and the title
+// above it. They stand one above the other by their ink: a script face keeps far more room above and
+// below its letters than they take, more than the header's box has for two lines.
 void drawHeader(QPainter& p, const QRectF& box, const QString& family, const QString& title, const QString& composer)
 {
+    constexpr double kLineGap = 3.0;
     const QRectF inner = box.adjusted(kInnerMargin, 2.0, -kInnerMargin, -2.0);
     p.setPen(QColor(Qt::black));
-    const QFont titleFont = documentFont(family, 11.0, QFont::DemiBold, false);
-    const QFont composerFont = documentFont(family, 9.0, QFont::Normal, true);
     double bottom = inner.bottom();
-    if (!composer.isEmpty()) {
-        const double h = QFontMetricsF(composerFont).height();
-        p.setFont(composerFont);
-        p.drawText(QRectF(inner.left(), bottom - h, inner.width(), h), Qt::AlignRight | Qt::AlignBottom, composer);
-        bottom -= h;
-    }
-    if (!title.isEmpty()) {
-        const double h = QFontMetricsF(titleFont).height();
-        p.setFont(titleFont);
-        p.drawText(QRectF(inner.left(), bottom - h, inner.width(), h), Qt::AlignRight | Qt::AlignBottom, title);
+    for (const auto& [text, font] : {std::pair{composer, documentFont(family, 9.0, QFont::Normal, true)},
+                                     std::pair{title, documentFont(family, 11.0, QFont::DemiBold, false)}}) {
+        if (text.isEmpty())
+            continue;
+        const QFontMetricsF metrics(font, p.device());
+        const QRectF ink = metrics.tightBoundingRect(text);
+        p.setFont(font);
+        p.drawText(QPointF(inner.right() - metrics.horizontalAdvance(text), bottom - ink.bottom()), text);
+        bottom -= ink.height() + kLineGap;
     }
 }
 
 // What the pages show around their pictures.
 struct PageTexts {
     QString family;
+    QString headerFamily;
     QString documentTitle;
     QString credit;
     QString title;
@@ -136,10 +142,11 @@ struct PageTexts {
     std::vector<QString> footers;
 };
 
-PageTexts pageTextsOf(const PdfExportRequest& r, int pages)
+PageTexts pageTextsOf(const PdfExportRequest& r, int pages, PrintModeVariant look)
 {
     PageTexts t;
     t.family = PdfExporter::documentFamily();
+    t.headerFamily = title_block::family(title_block::faceOf(look));
     t.documentTitle = r.song.title;
     t.credit = r.credit;
     t.title = r.title.trimmed();
@@ -184,7 +191,7 @@ QByteArray document(const PageTexts& t, const std::vector<pdf_jpeg_embed::Pictur
                                     hp - pdf_pages::kHeaderHeight - pdf_pages::kFooterHeight);
             const QRectF footerBox(0.0, hp - pdf_pages::kFooterHeight, wp, pdf_pages::kFooterHeight);
             if (t.header && j > 0)
-                drawHeader(p, headerBox, t.family, t.title, t.composer);
+                drawHeader(p, headerBox, t.headerFamily, t.title, t.composer);
             if (!pictures) {
                 p.drawImage(pictureBox, pdf_jpeg_embed::standIn());
             } else {
@@ -269,7 +276,7 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
     // The document does not depend on the pictures: it is written with a stand-in for each while
     // the pages render, and the stand-ins are then replaced by the JPEG files themselves.
     const size_t m = slices.size();
-    const PageTexts texts = pageTextsOf(r, int(m));
+    const PageTexts texts = pageTextsOf(r, int(m), sheet->layout().printVariant());
     const auto framePromise = std::make_shared<std::promise<QByteArray>>();
     std::future<QByteArray> frameJob = framePromise->get_future();
     startOnPool(documentThread, [&texts, framePromise] {

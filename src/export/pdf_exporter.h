@@ -17,8 +17,8 @@ template <typename T>
 class Pending;
 
 // The sheet as printed, into a PDF: the sheet in its print look is cut at line boundaries into A4
-// pages, each rendered into one JPEG picture, with a footer on every page and, from the
-// second page on, a header with title and composer, in the bundled IBM Plex Sans.
+// pages, each rendered into one JPEG picture, with a footer in the bundled IBM Plex Sans on every
+// page and, from the second page on, a header with title and composer in the print look's face.
 class PdfExporter {
 public:
     PdfExporter() = delete;
@@ -30,7 +30,7 @@ public:
     // fails). A failed write comes back as a failure with the system's reason.
     static Pending<PdfExportResult> exportSheet(const PdfExportRequest& request, const PageElement* sheet,
                                                 SaveLocationPort& dialog);
-    // The family of the pages' header and footer, IBM Plex Sans: documentFaceFamily once.
+    // The family of the pages' footer, IBM Plex Sans: documentFaceFamily once.
     static QString documentFamily();
     // IBM Plex Sans as the application has it, its Regular, SemiBold and Italic faces registered from
     // the asset folder when it has not; the family's name also when the files are missing.

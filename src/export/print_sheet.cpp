@@ -5,11 +5,12 @@
 
 #include <utility>
 
-PrintSheet::PrintSheet(std::shared_ptr<const Song> song, const AppSettings& settings, const TextMetrics& metrics)
+PrintSheet::PrintSheet(std::shared_ptr<const Song> song, const AppSettings& settings, const TextMetrics& metrics,
+                       PrintModeVariant look)
     : song_(std::move(song)), settings_(settings), metrics_(metrics), page_(metrics)
 {
-    page_.update(PageElement::Update{.song = song_, .settings = settings_, .print = true, .view = {}, .host = nullptr,
-                                     .extras = {}});
+    page_.update(PageElement::Update{.song = song_, .settings = settings_, .print = true, .printVariant = look,
+                                     .view = {}, .host = nullptr, .extras = {}});
 }
 
 PdfExportRequest PrintSheet::request(std::optional<QString> fileBaseName, std::optional<QString> initialFolder) const

@@ -7,11 +7,12 @@
 #include <memory>
 #include <optional>
 
-// A song's sheet in its print look, laid out for export without a window: what the PDF of a song
+// A song's sheet in a print look, laid out for export without a window: what the PDF of a song
 // shows when nothing is selected.
 class PrintSheet {
 public:
-    PrintSheet(std::shared_ptr<const Song> song, const AppSettings& settings, const TextMetrics& metrics);
+    PrintSheet(std::shared_ptr<const Song> song, const AppSettings& settings, const TextMetrics& metrics,
+               PrintModeVariant look = PrintModeVariant::handwritten);
 
     const PageElement& page() const { return page_; }
     // The export of this sheet as the program asks for it (pdfExportRequest), measured as its

@@ -27,3 +27,24 @@ inline bool isBarFlagMarker(MarkerKind kind)
 {
     return kind == MarkerKind::segno || kind == MarkerKind::coda || kind == MarkerKind::fine;
 }
+
+// Whether playback reads the mark once its bar has sounded, at the bar's end: a repeat end, a double or
+// final barline, Fine and the jumps (To Coda among them). A segno, a coda and a repeat start are read
+// where their bar begins; N.C. and the time signature belong to the whole bar.
+inline bool isReadAtBarEnd(MarkerKind kind)
+{
+    switch (kind) {
+    case MarkerKind::wdhEnd:
+    case MarkerKind::strichDouble:
+    case MarkerKind::strichFinal:
+    case MarkerKind::fine:
+    case MarkerKind::daCapo:
+    case MarkerKind::daCapoFine:
+    case MarkerKind::daCapoCoda:
+    case MarkerKind::dalSegno:
+    case MarkerKind::dalSegnoFine:
+    case MarkerKind::dalSegnoCoda:
+    case MarkerKind::toCoda: return true;
+    default: return false;
+    }
+}

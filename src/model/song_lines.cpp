@@ -435,6 +435,12 @@ bool isCoveredByMultiRest(const Song& song, int bar)
     return head.has_value() && *head != bar;
 }
 
+int slotEndBar(const Song& song, int bar)
+{
+    const std::optional<int> head = multiRestHeadOf(song, bar);
+    return head ? *head + multiRestLengthIn(song.bars, *head).value_or(1) - 1 : bar;
+}
+
 std::set<int> withWholeMultiRests(const Song& song, const std::set<int>& bars)
 {
     std::set<int> out = bars;

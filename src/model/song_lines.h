@@ -103,6 +103,9 @@ std::optional<int> multiRestLengthIn(const BarList& bars, int i);
 std::optional<int> multiRestHeadOf(const Song& song, int bar);
 // A follower (not the head) inside a block.
 bool isCoveredByMultiRest(const Song& song, int bar);
+// The bar whose end barline ends the slot the bar is drawn in: the last bar of its multi-bar rest,
+// else the bar itself (also outside the song). A sign that ends a bar, put on a rest's slot, goes there.
+int slotEndBar(const Song& song, int bar);
 // The bars as the sheet shows them taken: a bar of a multi-bar rest stands for its whole block, which
 // the sheet draws and selects as one slot. Bars outside the song stay as they are.
 std::set<int> withWholeMultiRests(const Song& song, const std::set<int>& bars);

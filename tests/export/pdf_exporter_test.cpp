@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -107,6 +108,48 @@ TEST(PdfExporter, EachPageSaysWhichOfHowManyItIs)
     EXPECT_FALSE(pages[0].contains(QStringLiteral("2 of 2")));
     EXPECT_FALSE(pages[0].contains(QStringLiteral("Twelve Bar Tune")));
     EXPECT_TRUE(lines(pages[1]).contains(QStringLiteral("Twelve Bar Tune"))) << pages[1].toStdString();
+}
+
+// The pages after the first repeat the title and composer in the face the first page's title block
+// sets them in, that of the print look: the script face of the handwritten look, the engraved one of
+// the formal look (Edwin stands in for the formal chord face), never the footer's sans serif.
+TEST(PdfExporter, FollowingPagesSetTitleAndComposerInThePrintLooksFace)
+{
+    SKIP_WITHOUT_BUNDLED_FONTS();
+    loadBundledFonts();
+    const QFontTextMetrics metrics;
+    Song song;
+    song.title = QStringLiteral("Twelve Bar Tune");
+    song.composer = QStringLiteral("Ann Example");
+    for (int i = 0; i < 90; ++i)
+        song.bars.push_back(std::make_shared<const Bar>());
+    AppSettings settings = AppSettings::defaults();
+    settings.language = AppLanguage::en;
+    const struct {
+        PrintModeVariant look;
+        const char* face;
+    } looks[] = {{PrintModeVariant::handwritten, "PetalumaScript"}, {PrintModeVariant::formal, "Edwin"}};
+    for (const auto& [look, face] : looks) {
+        SCOPED_TRACE(face);
+        const PrintSheet sheet(std::make_shared<const Song>(song), settings, metrics, look);
+        const auto pdf = PdfExporter::build(sheet.request(std::nullopt, std::nullopt), &sheet.page());
+        ASSERT_TRUE(pdf);
+        const std::vector<std::vector<pdf_text::TextBlock>> pages = pdf_text::pageTextBlocks(*pdf);
+        ASSERT_GE(pages.size(), 2u) << "the song should fill two pages";
+        for (const char* text : {"Twelve Bar Tune", "Ann Example"}) {
+            const auto block = std::find_if(pages[1].begin(), pages[1].end(), [&](const pdf_text::TextBlock& b) {
+                return b.text == QString::fromLatin1(text);
+            });
+            ASSERT_NE(block, pages[1].end()) << text << " is not in the second page's header";
+            EXPECT_TRUE(block->font.startsWith(QString::fromLatin1(face))) << text << " set in " << block->font.toStdString();
+        }
+        // The footer stays in the program's sans serif.
+        const auto footer = std::find_if(pages[1].begin(), pages[1].end(), [](const pdf_text::TextBlock& b) {
+            return b.text.startsWith(QStringLiteral("Page 2 of"));
+        });
+        ASSERT_NE(footer, pages[1].end());
+        EXPECT_TRUE(footer->font.startsWith(QStringLiteral("IBMPlexSans"))) << footer->font.toStdString();
+    }
 }
 
 // A sheet whose last line ends low on the first page, too low for the room kept under the sheet:

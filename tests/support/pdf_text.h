@@ -208,18 +208,27 @@ inline std::vector<std::vector<QRectF>> pagePictureRects(const QByteArray& pdf)
     return out;
 }
 
-// The text of each page in page order: one line per BT … ET block, white space as plain blanks.
-inline std::vector<QString> pageTexts(const QByteArray& pdf)
+// A piece of a page's text: one BT … ET block, and the font it is set in, by the name the file
+// embeds it under (its subset prefix dropped: "PetalumaScript" of "/BaseFont /ABCDEF+PetalumaScript").
+struct TextBlock {
+    QString text;
+    QString font;
+};
+
+// The text blocks of each page in page order, white space as plain blanks.
+inline std::vector<std::vector<TextBlock>> pageTextBlocks(const QByteArray& pdf)
 {
     const QHash<int, PdfObject> objects = objectsOf(pdf);
-    std::vector<QString> out;
+    std::vector<std::vector<TextBlock>> out;
     static const QRegularExpression fontEntry(QStringLiteral("/(\\w+)\\s+(\\d+) 0 R"));
+    static const QRegularExpression baseFont(QStringLiteral("/BaseFont\\s*/(?:[A-Z]{6}\\+)?([^\\s/>]+)"));
     static const QRegularExpression operation(
         QStringLiteral("/(\\w+)\\s+[-\\d.]+\\s+Tf|<([0-9A-Fa-f]*)>\\s*Tj|\\bBT\\b|\\bET\\b"));
     for (int page : pagesOf(objects)) {
         const QByteArray& dictionary = objects.value(page).dictionary;
         const QByteArray resources = objects.value(referenceOf(dictionary, "/Resources")).dictionary;
         QHash<QString, QHash<uint, QString>> fonts;
+        QHash<QString, QString> fontNames;
         const qsizetype fontAt = resources.indexOf("/Font");
         const qsizetype fontEnd = resources.indexOf(">>", fontAt);
         for (auto f = fontEntry.globalMatch(QString::fromLatin1(resources.mid(fontAt + 5, fontEnd - fontAt - 5)));
@@ -227,26 +236,42 @@ inline std::vector<QString> pageTexts(const QByteArray& pdf)
             const QRegularExpressionMatch m = f.next();
             const PdfObject font = objects.value(m.captured(2).toInt());
             fonts.insert(m.captured(1), toUnicodeMap(streamOf(objects.value(referenceOf(font.dictionary, "/ToUnicode")))));
+            fontNames.insert(m.captured(1), baseFont.match(QString::fromLatin1(font.dictionary)).captured(1));
         }
         const QString content = QString::fromLatin1(streamOf(objects.value(referenceOf(dictionary, "/Contents"))));
-        QString text;
+        std::vector<TextBlock> blocks;
+        TextBlock block;
         QString font;
         for (auto op = operation.globalMatch(content); op.hasNext();) {
             const QRegularExpressionMatch m = op.next();
             if (!m.captured(1).isEmpty()) {
                 font = m.captured(1);
+                block.font = fontNames.value(font);
             } else if (m.capturedLength(2) > 0) {
                 const QString codes = m.captured(2);
                 for (qsizetype i = 0; i + 4 <= codes.size(); i += 4)
-                    text += fonts.value(font).value(codes.mid(i, 4).toUInt(nullptr, 16), QStringLiteral("\uFFFD"));
+                    block.text += fonts.value(font).value(codes.mid(i, 4).toUInt(nullptr, 16), QStringLiteral("\uFFFD"));
             } else if (m.captured(0) == QLatin1String("ET")) {
-                text += u'\n';
+                for (QChar& c : block.text)
+                    if (c.isSpace())
+                        c = u' ';
+                blocks.push_back(std::move(block));
+                block = TextBlock{};
             }
         }
-        for (QChar& c : text) {
-            if (c.isSpace() && c != u'\n')
-                c = u' ';
-        }
+        out.push_back(std::move(blocks));
+    }
+    return out;
+}
+
+// The text of each page in page order: one line per BT … ET block, white space as plain blanks.
+inline std::vector<QString> pageTexts(const QByteArray& pdf)
+{
+    std::vector<QString> out;
+    for (const std::vector<TextBlock>& blocks : pageTextBlocks(pdf)) {
+        QString text;
+        for (const TextBlock& block : blocks)
+            text += block.text + u'\n';
         out.push_back(text);
     }
     return out;

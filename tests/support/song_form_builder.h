@@ -11,6 +11,7 @@
 // formSong("|: . :|3 DC") is four bars with a three-pass repeat of bars 0 and 1 and a D.C. at the end.
 // endingsInWords says what a song's barlines and volta endings are, for checks of its form.
 
+#include "model/bar.h"
 #include "model/song.h"
 
 #include <QString>
@@ -116,6 +117,21 @@ inline VoltaEnding ending(int first, int last, std::vector<int> passes = {})
 inline VoltaPair pairOf(std::vector<VoltaEnding> endings)
 {
     return VoltaPair(std::move(endings));
+}
+
+// The marks of the form a bar carries, in words: "segno", "coda", "fine" and its jump ("dcAlFine").
+inline QStringList marksOf(const Bar& b)
+{
+    QStringList marks;
+    if (b.segnoMarker)
+        marks << QStringLiteral("segno");
+    if (b.codaMarker)
+        marks << QStringLiteral("coda");
+    if (b.fineMarker)
+        marks << QStringLiteral("fine");
+    if (b.jumpInstruction)
+        marks << valueName(*b.jumpInstruction);
+    return marks;
 }
 
 // The barlines other than the plain one, a repeat end with its count of passes, and every group of

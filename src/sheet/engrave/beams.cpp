@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
@@ -63,11 +64,13 @@ std::vector<BeamGroup> balkenGruppen(const std::vector<ResolvedNote>& notes, dou
     };
     for (size_t i = 0; i < notes.size(); ++i) {
         const Note& n = notes[i].note;
-        if (i > 0) {
-            const Note& p = notes[i - 1].note;
-            if (!n.isRest && !p.isRest && same(n.startBeat, p.startBeat) && same(n.lengthBeats, p.lengthBeats))
-                continue;  // a chord note: only the first takes part
-        }
+        // A chord note: only the first takes part. A chord cut into tied pieces lists each of its
+        // notes' pieces in turn, so the first note of a chord need not be the one just before.
+        const auto sameChord = [&n](const ResolvedNote& p) {
+            return !p.note.isRest && same(n.startBeat, p.note.startBeat) && same(n.lengthBeats, p.note.lengthBeats);
+        };
+        if (!n.isRest && std::any_of(notes.begin(), notes.begin() + std::ptrdiff_t(i), sameChord))
+            continue;
         if (n.isRest || comparisonValue(n) >= limit - kEps) {
             close();
             hasPrevStep = hasPrevBeat = false;
@@ -332,6 +335,22 @@ namespace {
 constexpr double kClearOfChordRow = 3.0;
 }  // namespace
 
+std::optional<double> modeATripletStemCap(const NotesRow& row, const RowMeasures& m)
+{
+    if (row.modeB || !row.chordInkBottom)
+        return std::nullopt;
+    return std::max(m.lineY - (*row.chordInkBottom + kTupletRoomAboveStems * m.scale + 2.0),
+                    22.5 * printStemScale(m.scale));
+}
+
+double loneTripletStem(double cap, double written, double scale)
+{
+    // A sixteenth's longer flag needs a longer stem, or it comes down onto its own head.
+    const double stemScale = printStemScale(scale);
+    const double least = written > 0.4999 ? 0.0 : 27.0 * stemScale;
+    return std::min(31.5 * stemScale, std::max(cap, least));
+}
+
 RowBeams beamRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
                  const std::vector<ResolvedNote>& notes, RowStaff& staff)
 {
@@ -360,12 +379,8 @@ RowBeams beamRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasur
         in.ceiling = *row.chordInkBottom + kClearOfChordRow;
     std::vector<BeamLayout> layouts = computeBeamLayouts(in, groups);
     beams.stemLengths.resize(n);
-    // Mode A's single line has the chord row close above it: a triplet's stems stop short of it by
-    // the room its bracket and "3" take over them, down to the shortest stem.
-    if (!row.modeB && row.chordInkBottom) {
-        const double stemScale = printStemScale(m.scale);
-        const double cap =
-            std::max(m.lineY - (*row.chordInkBottom + kTupletRoomAboveStems * m.scale + 2.0), 22.5 * stemScale);
+    if (const std::optional<double> capped = modeATripletStemCap(row, m)) {
+        const double cap = *capped;
         const auto tuplet = [&](int i) { return notes[size_t(i)].note.tupletRatio == 3; };
         for (BeamLayout& l : layouts) {
             if (l.stemDown || !std::all_of(l.members.begin(), l.members.end(), tuplet))
@@ -380,13 +395,11 @@ RowBeams beamRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasur
                     l.beamEnd.ry() += shorter;
             }
         }
-        // A sixteenth's longer flag needs a longer stem, or it comes down onto its own head.
         for (size_t i = 0; i < n; ++i) {
             const Note& note = notes[i].note;
             const bool stemmed = !note.isRest && note.lengthBeats > 0.2499 && note.lengthBeats < 3.999;
-            const double least = note.lengthBeats > 0.4999 ? 0.0 : 27.0 * stemScale;
             if (!beams.beamed[i] && tuplet(int(i)) && stemmed)
-                beams.stemLengths[i] = std::min(31.5 * stemScale, std::max(cap, least));
+                beams.stemLengths[i] = loneTripletStem(cap, note.lengthBeats, m.scale);
         }
     }
     for (const BeamLayout& l : layouts)

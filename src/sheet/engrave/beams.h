@@ -91,6 +91,14 @@ struct BeamSegment {
 std::vector<BeamSegment> buildBeamSegments(const std::vector<BeamLayout>& layouts,
                                            const std::vector<ResolvedNote>& notes, double scale);
 
+// Mode A's single line has the chord row close above it: a triplet's up-stems stop short of it by
+// the room its bracket and "3" take over them, down to the shortest stem. None where nothing limits
+// them (on a staff, or without a chord row's ink known).
+std::optional<double> modeATripletStemCap(const NotesRow& row, const RowMeasures& measures);
+// The stem of a note of such a triplet that stands alone and carries a flag (`written` its value as
+// the staff writes it): as the cap allows, but long enough for the flag a sixteenth carries.
+double loneTripletStem(double cap, double written, double scale);
+
 // The fourth stage's beams: every stem's direction, set in the staff positions it stands on, and
 // the beams over the notes the metre joins.
 struct RowBeams {

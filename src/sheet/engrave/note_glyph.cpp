@@ -2,6 +2,8 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include "sheet/engrave/accidental_columns.h"
+#include "sheet/engrave/note_values.h"
+#include "sheet/engrave/rhythm_spelling.h"
 
 #include "model/staff_pitch.h"
 #include "sheet/engrave/staff_metrics.h"
@@ -128,7 +130,7 @@ double restInkHalfWidth(double value, NoteStyle style)
         default: return 4;
         }
     }();
-    return isDottedNoteValue(value) ? reach.dotted[kind] : reach.plain[kind];
+    return isDottedRest(value) ? reach.dotted[kind] : reach.plain[kind];
 }
 
 double flagInkWidth(NoteStyle style)
@@ -144,7 +146,8 @@ double flagInkWidth(NoteStyle style)
 
 bool isDottedNoteValue(double value)
 {
-    return same(value, 3.0) || same(value, 1.5) || same(value, 0.75) || same(value, 0.375);
+    return same(value, kDottedWhole) || same(value, 3.0) || same(value, 1.5) || same(value, 0.75) ||
+           same(value, 0.375);
 }
 
 QColor withOpacity(QColor color, double factor)
@@ -203,7 +206,8 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
 
     if (glyph.isRest) {
         const QColor restInk = glyph.faded ? withOpacity(ink(), 0.35) : ink();
-        const char16_t dot = isDottedNoteValue(glyph.value) ? smufl::kAugmentationDot : char16_t(0);
+        // A whole-bar rest of 12/8 is a whole rest without a dot, though its note would have one.
+        const char16_t dot = isDottedRest(glyph.value) ? smufl::kAugmentationDot : char16_t(0);
         push(out, layer, noteIndex,
              GlyphItem{restGlyph(glyph.value), dot, font, 36.0 * s, QPointF(origin.x() + kNoteBoxMiddle, midY),
                        GlyphAnchor::centre, restInk});
@@ -287,7 +291,7 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
         // Every head of a chord has its dot, right of the heads moved to the stem's right side too,
         // and in a space: a head on a line gives its dot the space above, or below where that one
         // is taken.
-        const double x = origin.x() + kHeadCentreOffset + dotCentreFromHead(style.noteStyle, s) +
+        const double x = origin.x() + kHeadCentreOffset + dotCentreFromHead(style.noteStyle, s, glyph.value) +
                          (movedAside && !glyph.stemDown ? aside : 0.0);
         const auto paintDot = [&](double y) {
             const QPointF dot(x, y);
@@ -387,6 +391,13 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
                     right = std::min(right, other - (*lines.inkReach)[k].first - air - x);
                 else if (other < x - 0.5)
                     left = std::min(left, x - (other + (*lines.inkReach)[k].second) - air);
+            }
+        if (lines.otherInk && !lines.fixedX)
+            for (const auto& [from, to] : *lines.otherInk) {
+                if (from > x + 0.5)
+                    right = std::min(right, from - air - x);
+                else if (to < x - 0.5)
+                    left = std::min(left, x - to - air);
             }
         if (lines.frontEdge)
             left = std::min(left, x - *lines.frontEdge - air);

@@ -43,6 +43,8 @@ double shortRestDrop(double value, NoteStyle style);
 // how far a flag's ink reaches right of its stem, at scale 1 in the music font of the note style.
 double restInkHalfWidth(double value, NoteStyle style);
 double flagInkWidth(NoteStyle style);
+// Whether a note of the value carries a dot, the dotted whole that fills a bar of six beats too (a
+// rest of that bar is a whole rest without one: `isDottedRest`).
 bool isDottedNoteValue(double value);
 
 inline constexpr QRgb kNotationInk = 0xFF1A1A1A;
@@ -114,6 +116,9 @@ struct LedgerLines {
     std::optional<double> frontEdge;
     std::optional<double> tailEdge;
     const std::vector<std::pair<double, double>>* inkReach = nullptr;
+    // The ink, left to right in the row's x, of glyphs beside the notes that are not among them (the
+    // chord sounding on into the bar beside the bar's own): a line ends short of it too.
+    const std::vector<std::pair<double, double>>* otherInk = nullptr;
     // By note, how its head stands in its chord glyph (none: a lone head of a short note).
     const std::vector<LedgerHead>* heads = nullptr;
 };

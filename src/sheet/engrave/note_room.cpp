@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -22,6 +23,10 @@ namespace {
 // is left of it where a row is too narrow for the air.
 constexpr double kAirBeforeNote = 2.0;
 constexpr double kLeastAir = 1.0;
+// The end of a tie between a time signature and the head it leads to, at scale 1.
+constexpr double kTieEndRoom = 8.0;
+// The least length a chord's tie is drawn with, at scale 1.
+constexpr double kLeastChordTie = 4.0;
 
 // The least a ledger line reaches beside its head's centre, at scale 1 (see appendLedgerLines): a
 // note with ledger lines is that wide at least.
@@ -60,6 +65,10 @@ struct NoteInk {
     double beforeFlags = -kNowhere;
     // How far right its ink reaches as high as a repeat's count stands (none: -infinity).
     double beforeCount = -kNowhere;
+    // A chord's ties run from right of its ink, beyond where a flag would stand on a value shorter
+    // than a quarter, beamed or not (`tieFrom`), to left of the next chord's.
+    bool chordTiedOn = false;
+    double tieFrom = 0.0;
 };
 
 // The glyph measured as the painter draws it. Its stem's side is decided later, with the beams: a
@@ -79,7 +88,7 @@ NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std:
         r.right = std::max(r.right, centre + e - 0.5 + 0.6 * s);
     // The dots stand right of the heads moved across the stem.
     if (isDottedNoteValue(value))
-        r.right = std::max(r.right, centre + dotCentreFromHead(style, s) + aside + dotInkHalfWidth(style, s));
+        r.right = std::max(r.right, centre + dotCentreFromHead(style, s, value) + aside + dotInkHalfWidth(style, s));
     r.left = centre - head - aside;
     r.flagRight = r.right;
     const auto count = (accidental ? 1 : 0) + std::count_if(chordAccidentals.begin(), chordAccidentals.end(),
@@ -137,6 +146,9 @@ struct NoteHeights {
     bool ledgers = false;
     bool tiedFromBefore = false;  // a tie of the bar ends at its head
     bool triplet = false;         // a bracket stands over it
+    // The stem's length where the beams stage sets it for a note standing alone (a triplet's under
+    // mode A's chord row); none: as the painter draws it.
+    std::optional<double> stemLength;
 };
 
 void takeHeights(NoteInk& ink, const NoteHeights& h, double shift, const RowMeasures& m, const RowEdges& edges,
@@ -191,7 +203,7 @@ void takeHeights(NoteInk& ink, const NoteHeights& h, double shift, const RowMeas
         return;
     const double t = printStemScale(s);
     // A beam may lengthen a stem by its steepest rise, and a second beam by its own room.
-    double length = 31.5 * t + (h.beamed ? 13.5 + 6.75 * s : 0.0);
+    double length = h.stemLength && !h.beamed ? *h.stemLength : 31.5 * t + (h.beamed ? 13.5 + 6.75 * s : 0.0);
     // The painter holds an upward stem of a single head without a flag within 15 px above its box,
     // which is the row's height, standing on the head (a row of no known height holds none).
     if (!h.beamed && !h.flag && !h.stemDown && !h.chord && m.height > 0.0)
@@ -233,6 +245,8 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
     for (const BeamGroup& group : balkenGruppen(notes, m.beatUnit, m.barBeats))
         for (const int i : group)
             beamed[size_t(i)] = true;
+    // Under mode A's chord row a triplet's stems are shorter, and a flag hangs lower with them.
+    const std::optional<double> tripletCap = modeATripletStemCap(row, m);
     std::vector<NoteInk> glyphs;
     glyphs.reserve(notes.size() + 1);
     const auto heightsOf = [&](std::optional<int> step, std::span<const int> offsets, bool signs) {
@@ -258,19 +272,33 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
                 return true;
         return std::abs(*step) >= 6;
     };
-    if (spelled.continuationValue) {
-        const ContinuationOnStaff& cont = staff.continuation;
-        NoteInk ink = inkOf(0.0, *spelled.continuationValue, cont.accidental, cont.chordOffsets,
-                            cont.chordAccidentals, false, 0.0, style, s);
+    const ContinuationOnStaff& cont = staff.continuation;
+    const bool contAside = headsMovedAside(cont.headDisplaced, &cont.chordDisplaced);
+    for (size_t k = 0; k < spelled.continuation.size(); ++k) {
+        const NotePiece& piece = spelled.continuation[k];
+        const double shift = continuationShiftOf(staff, piece);
+        NoteInk ink = inkOf(piece.start, piece.length, cont.accidental, cont.chordOffsets, cont.chordAccidentals,
+                            contAside, shift, style, s);
         if (ledgered(cont.step, cont.chordOffsets))
-            takeLedgerLines(ink, 0.0, s);
+            takeLedgerLines(ink, shift, s);
         NoteHeights h = heightsOf(cont.step, cont.chordOffsets, true);
         h.ledgers = ledgered(cont.step, cont.chordOffsets);
-        h.stem = isShorterThanWholeNote(*spelled.continuationValue);
+        h.stem = isShorterThanWholeNote(piece.length);
         h.stemDown = cont.stemDown;
-        takeHeights(ink, h, 0.0, m, edges, row.modeB, style);
+        h.tiedFromBefore = k > 0;
+        if (piece.length < 0.9999) {
+            h.flag = true;
+            ink.flagRight = std::max(ink.right, flagReach(h.stemDown, shift, style, s));
+        }
+        takeHeights(ink, h, shift, m, edges, row.modeB, style);
+        ink.chordTiedOn = row.modeB && cont.step && !cont.chordOffsets.empty() && k + 1 < spelled.continuation.size();
+        ink.tieFrom = ink.flagRight;
         glyphs.push_back(ink);
     }
+    // Whether a note's glyph is a chord's (its head's or a member's).
+    const auto inChord = [&](size_t i) {
+        return row.modeB && i < notes.size() && (positions.notes[i].headOf >= 0 || !positions.notes[i].chordOffsets.empty());
+    };
     for (size_t i = 0; i < notes.size(); ++i) {
         const NoteOnStaff& written = positions.notes[i];
         if (written.merged)
@@ -298,8 +326,39 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
         if (n.lengthBeats < 0.9999 && !beamed[i]) {
             h.flag = true;
             ink.flagRight = std::max(ink.right, flagReach(h.stemDown, staff.xShift[i], style, s));
+            if (tripletCap && h.triplet && n.lengthBeats > 0.2499)
+                h.stemLength = loneTripletStem(*tripletCap, n.lengthBeats, s);
         }
         takeHeights(ink, h, staff.xShift[i], m, edges, row.modeB, style);
+        ink.chordTiedOn = notes[i].tieToNext && i + 1 < notes.size() && !notes[i + 1].note.isRest &&
+                          (inChord(i) || inChord(i + 1));
+        ink.tieFrom = n.lengthBeats < 0.9999 ? std::max({ink.right, flagReach(false, staff.xShift[i], style, s),
+                                                         flagReach(true, staff.xShift[i], style, s)})
+                                             : ink.right;
+        glyphs.push_back(ink);
+    }
+    // The next bar's chord sounding early has its note drawn over this bar's end, at its beat here.
+    if (staff.anticipation && spelled.anticipationValue) {
+        const NoteOnStaff& early = *staff.anticipation;
+        const double value = *spelled.anticipationValue;
+        const std::optional<int> step = staff.anticipationStep;
+        NoteInk ink = inkOf(m.barBeats - spelled.anticipationBeats, value, early.accidental, early.chordOffsets,
+                            early.chordAccidentals, headsMovedAside(early.headDisplaced, &early.chordDisplaced), 0.0,
+                            style, s);
+        if (ledgered(step, early.chordOffsets))
+            takeLedgerLines(ink, 0.0, s);
+        NoteHeights h = heightsOf(step, early.chordOffsets, bool(early.accidental) ||
+                                                                std::any_of(early.chordAccidentals.begin(),
+                                                                            early.chordAccidentals.end(),
+                                                                            [](const AccidentalGlyph& g) { return g.has_value(); }));
+        h.ledgers = ledgered(step, early.chordOffsets);
+        h.stem = isShorterThanWholeNote(value);
+        h.stemDown = early.stemDown;
+        if (value < 0.9999) {
+            h.flag = true;
+            ink.flagRight = std::max(ink.right, flagReach(h.stemDown, 0.0, style, s));
+        }
+        takeHeights(ink, h, 0.0, m, edges, row.modeB, style);
         glyphs.push_back(ink);
     }
     std::stable_sort(glyphs.begin(), glyphs.end(), [](const NoteInk& a, const NoteInk& b) { return a.beat < b.beat; });
@@ -324,6 +383,8 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
             c.afterFlags = std::max(c.afterFlags, g.afterFlags);
             c.beforeFlags = std::max(c.beforeFlags, g.beforeFlags);
             c.beforeCount = std::max(c.beforeCount, g.beforeCount);
+            c.chordTiedOn = c.chordTiedOn || g.chordTiedOn;
+            c.tieFrom = std::max(c.tieFrom, g.tieFrom);
         } else {
             columns.push_back(g);
         }
@@ -390,6 +451,10 @@ AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m, c
             const NoteInk& next = columns[k + 1];
             const double reach = next.rest || flagMeets(c, next, kAirBeforeNote * m.scale) ? c.flagRight : c.right;
             need = reach + air - next.left - standsIn(k + 1);
+            // A chord's ties to the next one keep their least length between the two glyphs' ink,
+            // however narrow the bar: a tie shorter than that is not drawn at all.
+            if (c.chordTiedOn && !next.rest)
+                need = std::max(need, c.tieFrom + (kLeastChordTie + 2.0) * m.scale - next.left);
         } else {
             need = tailNeed(c, edges, m.insets.right, air);
         }
@@ -441,26 +506,44 @@ AskedRoom roomFor(const std::vector<NoteInk>& columns, const RowMeasures& m, con
 
 }  // namespace
 
+InkReach chordGlyphReach(double value, const AccidentalGlyph& accidental, const std::vector<int>& chordOffsets,
+                         const std::vector<AccidentalGlyph>& chordAccidentals, bool headsAside, bool stemDown,
+                         NoteStyle style, double s)
+{
+    const NoteInk ink = inkOf(0.0, value, accidental, chordOffsets, chordAccidentals, headsAside, 0.0, style, s);
+    double right = ink.right;
+    if (value < 0.9999)
+        right = std::max(right, flagReach(stemDown, 0.0, style, s));
+    return {kHeadCentreOffset - ink.left, right - kHeadCentreOffset};
+}
+
 std::vector<InkReach> noteInkReach(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
                                    const std::vector<ResolvedNote>& notes, const RowStaff& staff)
 {
     const StaffPositions& positions = staff.positions;
-    const double s = m.scale;
     std::vector<InkReach> out(notes.size());
     for (size_t i = 0; i < notes.size(); ++i) {
         const NoteOnStaff& written = positions.notes[i];
         const Note& n = notes[i].note;
         if (written.merged || n.isRest)
             continue;
-        const NoteInk ink = inkOf(n.startBeat, n.lengthBeats, written.accidental, written.chordOffsets,
-                                  written.chordAccidentals,
-                                  headsMovedAside(written.headDisplaced, &written.chordDisplaced), 0.0, ctx.noteStyle,
-                                  s);
-        double right = ink.right;
-        if (n.lengthBeats < 0.9999)
-            right = std::max(right, flagReach(row.modeB && written.stemDown, 0.0, ctx.noteStyle, s));
-        out[i] = {kHeadCentreOffset - ink.left, right - kHeadCentreOffset};
+        out[i] = chordGlyphReach(n.lengthBeats, written.accidental, written.chordOffsets, written.chordAccidentals,
+                                 headsMovedAside(written.headDisplaced, &written.chordDisplaced),
+                                 row.modeB && written.stemDown, ctx.noteStyle, m.scale);
     }
+    return out;
+}
+
+std::vector<InkReach> continuationInkReach(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
+                                           const SpelledRow& spelled, const RowStaff& staff)
+{
+    const ContinuationOnStaff& cont = staff.continuation;
+    std::vector<InkReach> out;
+    out.reserve(spelled.continuation.size());
+    for (const NotePiece& piece : spelled.continuation)
+        out.push_back(chordGlyphReach(piece.length, cont.accidental, cont.chordOffsets, cont.chordAccidentals,
+                                      headsMovedAside(cont.headDisplaced, &cont.chordDisplaced),
+                                      row.modeB && cont.stemDown, ctx.noteStyle, m.scale));
     return out;
 }
 
@@ -471,7 +554,12 @@ void clearOfTheBarStart(const NotesRow& row, const NoteRowContext& ctx, const Ro
     const std::vector<NoteInk> columns = inkColumns(row, ctx.noteStyle, m.scale, m, edges, spelled, staff);
     if (columns.empty() || columns.front().rest || columns.front().beat >= kEps)
         return;
-    const double lacking = frontNeed(columns.front(), edges, m.insets.left, kAirBeforeNote * m.scale);
+    // A chord tied into the bar over the time signature at its start (sounding on from the bar
+    // before, or early over its end) keeps room after the signature for its ties' ends.
+    const bool tiedOver = row.timeSig && ((!spelled.continuation.empty() && spelled.continuation.front().start < kEps) ||
+                                          spelled.preExtensionValue);
+    const double air = (kAirBeforeNote + (tiedOver ? kTieEndRoom : 0.0)) * m.scale;
+    const double lacking = frontNeed(columns.front(), edges, m.insets.left, air);
     if (!(lacking > 0.0))
         return;
     for (size_t i = 0; i < spelled.notes.size() && i < staff.xShift.size(); ++i) {
@@ -479,6 +567,14 @@ void clearOfTheBarStart(const NotesRow& row, const NoteRowContext& ctx, const Ro
         if (!n.isRest && std::abs(n.startBeat) < kEps)
             staff.xShift[i] += lacking;
     }
+    // A chord sounding on from the bar before stands first as well.
+    if (!spelled.continuation.empty() && std::abs(spelled.continuation.front().start) < kEps)
+        staff.continuationShift += lacking;
+}
+
+double continuationShiftOf(const RowStaff& staff, const NotePiece& piece)
+{
+    return std::abs(piece.start) < kEps ? staff.continuationShift : 0.0;
 }
 
 BeatSpacing spaceNotes(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m, const SpelledRow& spelled,

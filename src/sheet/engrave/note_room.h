@@ -3,11 +3,13 @@
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/notes_row.h"
 #include "sheet/engrave/resolved_notes.h"
+#include "sheet/engrave/staff_positions.h"
 
 #include <vector>
 
 struct RowMeasures;
 struct RowStaff;
+struct NotePiece;
 struct SpelledRow;
 
 // The room before each note of a staff. Where notes stand close (short notes in a narrow bar), a
@@ -22,6 +24,8 @@ struct SpelledRow;
 // stands that much further right, as a note does for its accidental.
 void clearOfTheBarStart(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
                         const SpelledRow& spelled, RowStaff& staff);
+// How far a piece of the chord sounding on into the bar stands right of its beat so.
+double continuationShiftOf(const RowStaff& staff, const NotePiece& piece);
 
 // The fourth stage of a note row: the bar's spacing with that room, on a staff and on mode A's
 // single line alike; a row without width keeps the bar's spacing. A row too narrow for the room with
@@ -39,6 +43,15 @@ struct InkReach {
 };
 std::vector<InkReach> noteInkReach(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
                                    const std::vector<ResolvedNote>& notes, const RowStaff& staff);
+// How far a chord glyph's ink reaches left and right of its heads' column: its signs, its heads
+// moved aside, its dot, its stem and, for a value shorter than a quarter, its flag.
+InkReach chordGlyphReach(double value, const AccidentalGlyph& accidental, const std::vector<int>& chordOffsets,
+                         const std::vector<AccidentalGlyph>& chordAccidentals, bool headsAside, bool stemDown,
+                         NoteStyle style, double scale);
+// The same by piece of the chord that sounds on into the bar from an earlier one.
+std::vector<InkReach> continuationInkReach(const NotesRow& row, const NoteRowContext& context,
+                                           const RowMeasures& measures, const SpelledRow& spelled,
+                                           const RowStaff& staff);
 
 // The width between the row's insets that holds all that room: where the row is as wide, every note
 // keeps clear of the note before it and of the barlines. Without the air between them, the width at

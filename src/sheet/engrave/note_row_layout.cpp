@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -125,6 +126,9 @@ void enlarge(DisplayList& items, size_t first, QPointF c, double k)
 // anticipation before this bar's notes, and before the room a repeat's end keeps there.
 double preExtensionHeadX(const Drawing& d, const SpelledRow& spelled)
 {
+    // Where the bar before has kept its room.
+    if (d.row.preExtensionHeadAt)
+        return *d.row.preExtensionHeadAt;
     return -(spelled.preExtensionBeats * d.m.pxPerBeat) - d.m.insets.left - repeatEndRoom(d.row.incomingBarline, d.m.scale);
 }
 
@@ -143,8 +147,9 @@ void addTimeSignature(Drawing& d)
 }
 
 // How each head stands in its chord glyph, for its ledger lines: moved across the stem, and where
-// the chord's signs end.
-std::vector<LedgerHead> ledgerHeads(const Drawing& d)
+// the chord's signs end; the glyph of the value given where it is drawn in another (the chord sounding
+// early over the bar before), else of its own.
+std::vector<LedgerHead> ledgerHeads(const Drawing& d, std::optional<double> drawnValue = std::nullopt)
 {
     const StaffPositions& positions = d.staff.positions;
     const std::vector<ResolvedNote>& notes = d.notes();
@@ -156,7 +161,7 @@ std::vector<LedgerHead> ledgerHeads(const Drawing& d)
         const NoteOnStaff& own = positions.notes[i];
         const size_t head = own.headOf >= 0 ? size_t(own.headOf) : i;
         const NoteOnStaff& chord = positions.notes[head];
-        const double value = notes[head].note.lengthBeats;
+        const double value = drawnValue.value_or(notes[head].note.lengthBeats);
         const double aside = headAsideShift(style, s, value);
         const bool displaced = own.headOf >= 0 ? members[head] < chord.chordDisplaced.size() &&
                                                      chord.chordDisplaced[members[head]]
@@ -171,6 +176,40 @@ std::vector<LedgerHead> ledgerHeads(const Drawing& d)
         }
     }
     return out;
+}
+
+// The ledger lines of the chord sounding on into the bar, as a chord of the bar has them: under its
+// heads moved aside too.
+void appendContinuationLedgerLines(Drawing& d, const SpelledRow& spelled, LedgerLines ledger)
+{
+    const ContinuationOnStaff& cont = d.staff.continuation;
+    if (!cont.step || spelled.continuation.empty())
+        return;
+    const NoteStyle style = d.ctx.noteStyle;
+    const double s = d.m.scale;
+    std::vector<ResolvedNote> heads;
+    std::vector<std::optional<int>> steps;
+    std::vector<double> shifts;
+    std::vector<LedgerHead> placed;
+    for (const NotePiece& piece : spelled.continuation) {
+        const double aside = headAsideShift(style, s, piece.length);
+        for (size_t k = 0; k <= cont.chordOffsets.size(); ++k) {
+            const bool displaced = k == 0 ? cont.headDisplaced
+                                          : k - 1 < cont.chordDisplaced.size() && cont.chordDisplaced[k - 1];
+            // Pitched only so that the lines count it: its step is given.
+            heads.push_back({Note{.startBeat = piece.start, .lengthBeats = piece.length, .pitchMidi = 60}, false});
+            steps.push_back(*cont.step + (k == 0 ? 0 : cont.chordOffsets[k - 1]));
+            shifts.push_back(continuationShiftOf(d.staff, piece));
+            placed.push_back({displaced ? (cont.stemDown ? -aside : aside) : 0.0, headInkHalfWidth(style, s, piece.length),
+                              std::nullopt});
+        }
+    }
+    ledger.notes = &heads;
+    ledger.steps = &steps;
+    ledger.xShift = &shifts;
+    ledger.heads = &placed;
+    ledger.inkReach = nullptr;
+    appendLedgerLines(d.out.items, ledger, NoteRowLayer::staff);
 }
 
 // 2: the staff, with ledger lines and rhythm slashes in mode B.
@@ -214,14 +253,41 @@ void addStaff(Drawing& d, const SpelledRow& spelled)
     ledger.inkReach = &reach;
     const std::vector<LedgerHead> heads = ledgerHeads(d);
     ledger.heads = &heads;
+    // The bar's own notes and the chord sounding on into it keep their lines short of each other's ink.
+    std::vector<std::pair<double, double>> continuationInk;
+    const std::vector<InkReach> continuationReach = continuationInkReach(row, d.ctx, m, spelled, d.staff);
+    for (size_t k = 0; k < spelled.continuation.size() && k < continuationReach.size(); ++k) {
+        const NotePiece& piece = spelled.continuation[k];
+        const double x = m.insets.left + d.sx(piece.start) + continuationShiftOf(d.staff, piece) + kHeadCentreOffset;
+        continuationInk.emplace_back(x - continuationReach[k].left, x + continuationReach[k].right);
+    }
+    std::vector<std::pair<double, double>> notesInk;
+    for (size_t i = 0; i < notes.size() && i < reach.size(); ++i) {
+        if (notes[i].note.isRest || d.staff.positions.notes[i].merged)
+            continue;
+        const double x = m.insets.left + d.sx(notes[i].note.startBeat) + d.staff.xShift[i] + kHeadCentreOffset;
+        notesInk.emplace_back(x - reach[i].first, x + reach[i].second);
+    }
+    ledger.otherInk = &continuationInk;
     appendLedgerLines(d.out.items, ledger, NoteRowLayer::staff);
+    ledger.otherInk = &notesInk;
+    appendContinuationLedgerLines(d, spelled, ledger);
+    ledger.otherInk = nullptr;
     ledger.frontEdge.reset();
     ledger.tailEdge.reset();
     ledger.inkReach = nullptr;
     const bool noteAtStart = std::any_of(notes.begin(), notes.end(),
                                          [](const ResolvedNote& r) { return std::abs(r.note.startBeat) < kEps; });
+    const std::vector<LedgerHead> earlyHeads = ledgerHeads(d, spelled.preExtensionValue);
     if (spelled.preExtensionValue && noteAtStart) {
+        ledger.heads = &earlyHeads;
         ledger.fixedX = preExtensionHeadX(d, spelled);
+        // The bar before keeps room for lines of their least reach beside the head (see
+        // takeLedgerLines), no more: the notes before it and the barline after it stand that near.
+        const double least = 7.0 * s;
+        const double air = 2.0 * s;
+        ledger.frontEdge = *ledger.fixedX - least - air;
+        ledger.tailEdge = *ledger.fixedX + least + air;
         ledger.include = [&notes](int i) { return std::abs(notes[size_t(i)].note.startBeat) < kEps; };
         appendLedgerLines(d.out.items, ledger, NoteRowLayer::staff);
     }
@@ -261,23 +327,25 @@ void addMultiRest(Drawing& d)
           DigitsItem{*d.row.multiRestSpan, size, QPointF((m.width - w) / 2.0, bottom - size), black});
 }
 
-// 4: notes of a chord continuing from an earlier bar.
+// 4: notes of a chord continuing from an earlier bar, a glyph for each piece.
 void addContinuation(Drawing& d, const SpelledRow& spelled)
 {
-    if (!spelled.continuationValue)
-        return;
     const ContinuationOnStaff& cont = d.staff.continuation;
-    NoteGlyph glyph;
-    glyph.value = *spelled.continuationValue;
-    glyph.faded = d.row.chordEditing;
-    glyph.accidental = cont.accidental;
-    glyph.stemDown = cont.stemDown;
-    glyph.chordOffsets = cont.chordOffsets;
-    glyph.chordAccidentals = cont.chordAccidentals;
-    glyph.step = d.row.modeB ? cont.step.value_or(0) : 0;
-    const double dy = cont.step ? d.shiftForStaff(d.m.modeAShift, false, *cont.step, std::nullopt) : d.m.modeAShift;
-    appendNoteGlyph(d.out.items, glyph, QPointF(d.m.insets.left, dy), d.m.height, d.glyphStyle,
-                    NoteRowLayer::continuationNotes);
+    for (const NotePiece& piece : spelled.continuation) {
+        NoteGlyph glyph;
+        glyph.value = piece.length;
+        glyph.faded = d.row.chordEditing;
+        glyph.accidental = cont.accidental;
+        glyph.stemDown = cont.stemDown;
+        glyph.chordOffsets = cont.chordOffsets;
+        glyph.chordAccidentals = cont.chordAccidentals;
+        glyph.headDisplaced = cont.headDisplaced;
+        glyph.chordDisplaced = &cont.chordDisplaced;
+        glyph.step = d.row.modeB ? cont.step.value_or(0) : 0;
+        const double dy = cont.step ? d.shiftForStaff(d.m.modeAShift, false, *cont.step, std::nullopt) : d.m.modeAShift;
+        const double x = d.m.insets.left + d.sx(piece.start) + continuationShiftOf(d.staff, piece);
+        appendNoteGlyph(d.out.items, glyph, QPointF(x, dy), d.m.height, d.glyphStyle, NoteRowLayer::continuationNotes);
+    }
 }
 
 // 5: the pre-extended chord of this bar, sounding over the end of the bar before.
@@ -458,6 +526,18 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
             // beamed to none may point its stem up where the others point down.
             if (stems)
                 y = std::min(y, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s);
+            // Under the chord names (the chord beam on screen) it comes down until its "3" clears
+            // them, as far as its hooks stay clear of the heads at its ends and the "3" of the head
+            // under it.
+            if (d.row.chordInkBottom) {
+                const double clear = *d.row.chordInkBottom + (kTupletNumeralSize / 2.0 + 1.5) * s;
+                const double headHalf = kStaffStepPx * s + 0.5;
+                const double lowest =
+                    std::min({g.members[0].y - headHalf - 5.5 * s, g.members[2].y - headHalf - 5.5 * s,
+                              g.members[1].y - headHalf - (kTupletNumeralSize / 2.0 + 1.5) * s});
+                if (y < clear)
+                    y = std::max(y, std::min(clear, lowest));
+            }
         } else if (d.row.chordInkBottom) {
             // On a printed staff the chord names hang low above it: a bracket over high notes that
             // would reach them comes down until its "3" clears them, at most to just above its stems.
@@ -602,6 +682,97 @@ void addPrintBarlines(Drawing& d)
     }
 }
 
+// The chords the line's ties over a barline join, as they are drawn here.
+RowTieEnds tieEndsOf(const Drawing& d, const SpelledRow& spelled)
+{
+    const RowMeasures& m = d.m;
+    const RowStaff& staff = d.staff;
+    const StaffPositions& positions = staff.positions;
+    const std::vector<ResolvedNote>& notes = d.notes();
+    const double stepPx = kStaffStepPx * m.scale;
+    const NoteStyle style = d.ctx.noteStyle;
+    const auto heightsOf = [&](std::optional<int> step, const std::vector<int>& offsets) {
+        std::vector<double> ys;
+        if (!d.row.modeB || !step)
+            return std::vector<double>{m.lineY};
+        ys.push_back(m.lineY - *step * stepPx);
+        for (const int o : offsets)
+            ys.push_back(m.lineY - (*step + o) * stepPx);
+        std::sort(ys.begin(), ys.end(), std::greater<>());
+        return ys;
+    };
+    // The glyph of resolved note h, a chord's head or a note on its own.
+    const auto glyphAt = [&](size_t h, double x, double value) {
+        const NoteOnStaff& written = positions.notes[h];
+        const InkReach reach = chordGlyphReach(value, written.accidental, written.chordOffsets, written.chordAccidentals,
+                                               headsMovedAside(written.headDisplaced, &written.chordDisplaced),
+                                               d.row.modeB && written.stemDown, style, m.scale);
+        return ChordAtEdge{x, heightsOf(positions.steps[h], written.chordOffsets), reach.left, reach.right,
+                           d.row.modeB && written.stemDown};
+    };
+    const ContinuationOnStaff& cont = staff.continuation;
+    const auto continuationAt = [&](size_t k) {
+        const NotePiece& piece = spelled.continuation[k];
+        const InkReach reach = chordGlyphReach(piece.length, cont.accidental, cont.chordOffsets, cont.chordAccidentals,
+                                               headsMovedAside(cont.headDisplaced, &cont.chordDisplaced),
+                                               d.row.modeB && cont.stemDown, style, m.scale);
+        const double x = m.insets.left + d.sx(piece.start) + continuationShiftOf(staff, piece) + kHeadCentreOffset;
+        return ChordAtEdge{x, heightsOf(cont.step, cont.chordOffsets), reach.left, reach.right,
+                           d.row.modeB && cont.stemDown};
+    };
+    const auto headX = [&](size_t i) {
+        return m.insets.left + d.sx(notes[i].note.startBeat) + staff.xShift[i] + kHeadCentreOffset;
+    };
+
+    RowTieEnds ends;
+    if (!spelled.continuation.empty()) {
+        ends.first = continuationAt(0);
+        ends.firstHeldIn = true;
+    } else {
+        for (size_t i = 0; i < notes.size(); ++i) {
+            const Note& n = notes[i].note;
+            if (n.isRest || positions.notes[i].merged || std::abs(n.startBeat) >= kEps)
+                continue;
+            ends.first = glyphAt(i, headX(i), n.lengthBeats);
+            break;
+        }
+    }
+    for (size_t i = notes.size(); i-- > 0;) {
+        const Note& n = notes[i].note;
+        if (n.isRest)
+            continue;
+        if (notes[i].tieToNext && n.startBeat + n.lengthBeats >= m.barBeats - kEps) {
+            const size_t h = positions.notes[i].headOf >= 0 ? size_t(positions.notes[i].headOf) : i;
+            ends.last = glyphAt(h, headX(h), notes[h].note.lengthBeats);
+        }
+        break;
+    }
+    if (!ends.last && !spelled.continuation.empty() && notes.empty()) {
+        const NotePiece& tail = spelled.continuation.back();
+        if (tail.start + tail.length >= m.barBeats - kEps)
+            ends.last = continuationAt(spelled.continuation.size() - 1);
+    }
+    if (spelled.preExtensionValue) {
+        ChordAtEdge early;
+        early.x = preExtensionHeadX(d, spelled);
+        early.heads = {m.lineY};
+        const InkReach plain =
+            chordGlyphReach(*spelled.preExtensionValue, std::nullopt, {}, {}, false, false, style, m.scale);
+        early.inkLeft = plain.left;
+        early.inkRight = plain.right;
+        if (staff.preLender >= 0) {
+            const size_t h = size_t(staff.preLender);
+            early = glyphAt(h, early.x, *spelled.preExtensionValue);
+        }
+        ends.early = early;
+    }
+    if (d.row.timeSig) {
+        const double left = m.insets.left - timeSigInsetFor(d.row.timeSig, m.scale);
+        ends.timeSig = std::pair(left, m.insets.left - 6.0 * m.scale);
+    }
+    return ends;
+}
+
 // The last stage: the display list, layer by layer, bottom first.
 NoteRowLayout drawNoteRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m, SpelledRow spelled,
                           const RowStaff& staff, const RowBeams& beams, const RowBows& bows,
@@ -631,6 +802,7 @@ NoteRowLayout drawNoteRow(const NotesRow& row, const NoteRowContext& ctx, const 
     addBows(d, bows);
     addClickLayer(d);
     addPrintBarlines(d);
+    d.out.tieEnds = tieEndsOf(d, spelled);
     return std::move(d.out);
 }
 
@@ -681,7 +853,7 @@ NoteRowLayout PreparedNoteRow::layout(std::optional<double> chordInkBottom)
 {
     row_.chordInkBottom = chordInkBottom;
     const RowBeams beams = beamRow(row_, context_, measures_, spelled_.notes, staff_);
-    const RowBows bows = bowRow(row_, context_, measures_, spelled_.notes, staff_);
+    const RowBows bows = bowRow(row_, context_, measures_, spelled_, staff_);
     const std::vector<TupletGroup> tuplets = tupletRow(row_, context_, measures_, spelled_.notes, staff_.positions);
     return drawNoteRow(row_, context_, measures_, std::move(spelled_), staff_, beams, bows, tuplets);
 }

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 // A bar's note row engraved: from the row's values and the space it gets to the list of everything
@@ -37,6 +38,35 @@ struct StaffAnchor {
     friend bool operator==(const StaffAnchor&, const StaffAnchor&) = default;
 };
 
+// A chord glyph at an edge of the row, for the ties the line draws from it over a barline: where its
+// heads' column stands, the height of each of its heads (lowest first; on mode A's line only the one
+// drawn), how far its ink reaches either side of the column and which way its stem points.
+struct ChordAtEdge {
+    double x = 0.0;
+    std::vector<double> heads;
+    double inkLeft = 0.0;
+    double inkRight = 0.0;
+    bool stemDown = false;
+
+    friend bool operator==(const ChordAtEdge&, const ChordAtEdge&) = default;
+};
+
+// The chords a tie over a barline joins, in the row's coordinates.
+struct RowTieEnds {
+    // The chord the bar opens with: the one sounding on from the bar before, else its own at beat 0.
+    std::optional<ChordAtEdge> first;
+    // It is the one sounding on from the bar before.
+    bool firstHeldIn = false;
+    // The last piece written that sounds on over the bar's end.
+    std::optional<ChordAtEdge> last;
+    // The bar's first chord sounding early, over the end of the bar before.
+    std::optional<ChordAtEdge> early;
+    // Where the time signature at the bar's start stands, left and right.
+    std::optional<std::pair<double, double>> timeSig;
+
+    friend bool operator==(const RowTieEnds&, const RowTieEnds&) = default;
+};
+
 struct NoteRowLayout {
     DisplayList items;
     // Items before this index lie under the click layer, the rest above it (print barlines).
@@ -55,6 +85,7 @@ struct NoteRowLayout {
     bool showGridLines = false;
     // How far the row draws left of its own box: a pre-extended chord's notes over the bar before.
     double leftReach = 0.0;
+    RowTieEnds tieEnds;
 };
 
 enum class PrintBarlinePart { rightNormal, leftLineStart, leftAfterHidden, leftSectionDouble, rightLineEnd };

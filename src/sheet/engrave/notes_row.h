@@ -37,6 +37,14 @@ struct IncomingContinuation {
     ChordVoicing voicing;
 };
 
+// The next bar's first chord where it sounds early over this bar's end and the next bar draws its
+// note there: this bar keeps room for that note where its beat stands.
+struct AnticipatedChord {
+    ChordBar chord;
+    ChordVoicing voicing;
+    AutoChordNotesMode mode = AutoChordNotesMode::none;
+};
+
 struct NotesRow {
     BarPtr bar = std::make_shared<const Bar>();
     int barIndex = 0;
@@ -81,6 +89,10 @@ struct NotesRow {
     std::optional<ChordBar> incomingPreExtensionChord;
     std::optional<ChordBar> trailingPreExtensionChord;
     double trailingPreExtensionBeats = 0.0;
+    std::optional<AnticipatedChord> anticipation;
+    // Where the head of this bar's first chord sounding early stands over the bar before, in this
+    // row's x: where the bar before places that beat (none: counted back by this bar's beats).
+    std::optional<double> preExtensionHeadAt;
     // The bar hands the add-note callback (its line is not in chord-notes mode): the staff click
     // layer can be placed.
     bool canAddNotes = true;

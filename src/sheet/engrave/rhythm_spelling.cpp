@@ -42,7 +42,10 @@ bool unusable(double start, double length, double barBeats, double beatUnit)
 
 bool isSingleGlyphAllowed(bool setting, double start, double length, double barBeats, double beatUnit)
 {
-    if (same(length, barBeats) && same(start, 0.0))
+    // A note that fills its bar is one glyph only where one glyph can show its length: one of 5/4,
+    // 7/8 or 9/8 drawn as a whole or a half would read shorter than it sounds, so it is written in
+    // the pieces the metre gives any long note.
+    if (same(length, barBeats) && same(start, 0.0) && (isStandardValue(length) || same(length, kDottedWhole)))
         return true;
     if (length <= beatUnit + kEps)
         return isStandardValue(length) && syncopationSingleAllowed(setting, beatUnit, barBeats, length, start);
@@ -367,9 +370,8 @@ SpelledRow spellRow(const NotesRow& row, const RowMeasures& m, const std::vector
         });
         const double trailing = std::isfinite(row.trailingPreExtensionBeats) ? row.trailingPreExtensionBeats : 0.0;
         const double v = std::min(overlap, m.barBeats - trailing);
-        const double w = v > kEps ? floorToStandardNoteValue(v) : 0.0;
-        if (!ownNoteFirst && row.showNotation && w > 0.0)
-            spelled.continuationValue = w;
+        if (!ownNoteFirst && row.showNotation && v > kEps)
+            appendNoteValuePieces(spelled.continuation, row.syncopationSingleGlyph, 0.0, v, m.barBeats, m.beatUnit);
     }
 
     const ChordBar* preChord = row.incomingPreExtensionChord && !row.incomingPreExtensionChord->chord.isEmpty() &&
@@ -381,6 +383,15 @@ SpelledRow spellRow(const NotesRow& row, const RowMeasures& m, const std::vector
     const double preValue = preBeats > kEps ? floorToStandardNoteValue(preBeats) : 0.0;
     if (preChord && row.showNotation && preValue > 0.0)
         spelled.preExtensionValue = preValue;
+
+    if (row.anticipation && row.showNotation && !row.anticipation->chord.chord.isEmpty()) {
+        const double a = row.anticipation->chord.preExtension * 4.0;
+        const double value = std::isfinite(a) && a > kEps ? floorToStandardNoteValue(a) : 0.0;
+        if (value > 0.0 && a <= m.barBeats) {
+            spelled.anticipationValue = value;
+            spelled.anticipationBeats = a;
+        }
+    }
 
     if (row.lastInLine && row.trailingPreExtensionChord && row.trailingPreExtensionBeats > 0.0) {
         const double a = row.trailingPreExtensionChord->preExtension * 4.0;

@@ -67,13 +67,17 @@ std::vector<ResolvedNote> spellNotes(const std::vector<Note>& sounding, double b
 struct SpelledRow {
     std::vector<ResolvedNote> notes;
     // A chord of an earlier bar still sounding at the bar's start, drawn where no note of the bar's
-    // own sounds before the chord ends.
-    std::optional<double> continuationValue;
+    // own sounds before the chord ends: written from the bar's start as long as it sounds there, in
+    // pieces tied to each other as any long note is (empty where it is not drawn).
+    std::vector<NotePiece> continuation;
     // The bar's first chord sounding early, over the end of the bar before (a bar without notes).
     std::optional<double> preExtensionValue;
     double preExtensionBeats = 0.0;
     // The next line's first chord sounding early, at the end of this line's last bar.
     std::optional<double> trailingValue;
     double trailingBeats = 0.0;
+    // The next bar's first chord sounding early, whose note that bar draws over this one's end.
+    std::optional<double> anticipationValue;
+    double anticipationBeats = 0.0;
 };
 SpelledRow spellRow(const NotesRow& row, const RowMeasures& measures, const std::vector<Note>& sounding);

@@ -84,6 +84,14 @@ inline double headEdgeHalfW(NoteStyle style, double s)
     return style == NoteStyle::ovals ? 4.7 * s : ((s - 1.0) * 0.5 + 1.0) * 6.0;
 }
 
+// Where a bow coming from the left ends before the stem of a head centred at `headCentre` whose stem
+// points down: the stem stands at the head's left edge, 1.2 × scale wide, and the bow keeps 1.5 clear
+// of it.
+inline double tieEndBeforeStem(double headCentre, NoteStyle style, double s)
+{
+    return headCentre - headEdgeHalfW(style, s) + 0.5 - 0.6 * s - 1.5;
+}
+
 // How far a head's ink reaches either side of its centre: as far as its stem's edge, but a whole
 // note's head is wider (16 px at a head scale of 1 in the widest of the music fonts).
 inline double headInkHalfWidth(NoteStyle style, double s, double value)
@@ -101,11 +109,12 @@ inline double headAsideShift(NoteStyle style, double s, double value)
     return isShorterThanWholeNote(value) ? shift : std::max(shift, 2.0 * headInkHalfWidth(style, s, value));
 }
 
-// A note's augmentation dot stands this far right of its head's centre, and its ink reaches this
-// far either side of its own centre (a circle of 1.4 × s with drawn ovals).
-inline double dotCentreFromHead(NoteStyle style, double s)
+// A note's augmentation dot stands this far right of its head's centre, as far from a dotted
+// whole's wider head as from any other, and its ink reaches this far either side of its own centre
+// (a circle of 1.4 × s with drawn ovals).
+inline double dotCentreFromHead(NoteStyle style, double s, double value)
 {
-    return headEdgeHalfW(style, s) + 4.5 * s;
+    return headInkHalfWidth(style, s, value) + 4.5 * s;
 }
 inline double dotInkHalfWidth(NoteStyle style, double s)
 {

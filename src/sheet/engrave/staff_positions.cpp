@@ -378,7 +378,43 @@ ContinuationOnStaff continuationOnStaff(const NotesRow& row, const Spelling& spe
         out.chordOffsets.push_back(other.step - main.step);
         out.chordAccidentals.push_back(std::nullopt);
     }
+    if (!out.chordOffsets.empty()) {
+        NoteOnStaff chord;
+        chord.chordOffsets = out.chordOffsets;
+        placeSecondsAside(chord, out.stemDown);
+        out.headDisplaced = chord.headDisplaced;
+        out.chordDisplaced = std::move(chord.chordDisplaced);
+    }
     return out;
+}
+
+// The chord as the next bar writes its note at its start: spelled with itself, its stem by its head's
+// step (it stands in no beam), its seconds aside.
+void placeAnticipation(const NotesRow& row, const SpelledRow& spelled, const Spelling& spelling, RowStaff& staff)
+{
+    const AnticipatedChord& early = *row.anticipation;
+    std::vector<ResolvedNote> notes;
+    for (const auto& pitch : autoChordStackPitches(early.chord.chord, row.clefStepOffset, early.mode, early.voicing)) {
+        Note n;
+        n.lengthBeats = *spelled.anticipationValue;
+        n.pitchMidi = pitch ? std::optional<int>(std::clamp(*pitch, 0, 127)) : std::nullopt;
+        notes.push_back({n, false});
+    }
+    const StaffPositions positions = computeStaffPositions(notes, BarChords({early.chord}), row.modeB, spelling);
+    staff.anticipation = NoteOnStaff{};
+    for (size_t i = 0; i < notes.size(); ++i) {
+        if (positions.notes[i].merged || !notes[i].note.pitchMidi)
+            continue;
+        NoteOnStaff head = positions.notes[i];
+        if (row.modeB) {
+            head.stemDown = positions.renderedSteps[i] >= 0;
+            if (!head.chordOffsets.empty())
+                placeSecondsAside(head, head.stemDown);
+            staff.anticipationStep = positions.steps[i];
+        }
+        staff.anticipation = head;
+        break;
+    }
 }
 
 CompassGhost compassGhost(const NotesRow& row, const NoteRowContext& ctx, const BarChords& chords,
@@ -466,8 +502,10 @@ RowStaff placeOnStaff(const NotesRow& row, const NoteRowContext& ctx, const Spel
             staff.diatonic[i] = isDiatonicNote(notes[i].note, keySet, chords) == true;
     }
 
-    if (spelled.continuationValue)
+    if (!spelled.continuation.empty())
         staff.continuation = continuationOnStaff(row, spelling);
+    if (spelled.anticipationValue && row.anticipation)
+        placeAnticipation(row, spelled, spelling, staff);
     if (row.cursorBeat)
         staff.ghost = compassGhost(row, ctx, chords, spelling);
     return staff;

@@ -124,6 +124,9 @@ struct ContinuationOnStaff {
     bool stemDown = false;
     std::vector<int> chordOffsets;
     std::vector<AccidentalGlyph> chordAccidentals;
+    // Of its seconds every second note stands across the stem, as in a chord of the bar.
+    bool headDisplaced = false;
+    std::vector<bool> chordDisplaced;
 };
 
 // The note a click at the compass cursor would place.
@@ -146,6 +149,13 @@ struct RowStaff {
     int selectedMarkerStep = 0;
     std::vector<bool> diatonic;  // by note, while the diatonic peek shows (else empty)
     ContinuationOnStaff continuation;  // when the continuation is drawn
+    // Extra x of the continuation's piece at the bar's start, clear of the signs there as a bar's
+    // first note is.
+    double continuationShift = 0.0;
+    // The next bar's chord sounding early over this bar's end, written as the next bar writes it
+    // (`anticipationStep`: its lowest head's step, none without pitch), for the room it keeps here.
+    std::optional<NoteOnStaff> anticipation;
+    std::optional<int> anticipationStep;
     std::optional<CompassGhost> ghost;  // while the compass cursor shows
 };
 RowStaff placeOnStaff(const NotesRow& row, const NoteRowContext& context, const SpelledRow& spelled);

@@ -1,9 +1,11 @@
 #include "sheet/engrave/ties_slurs.h"
 
+#include "model/beat_tolerance.h"
 #include "model/chord_tones.h"
 #include "sheet/engrave/sheet_common.h"
 #include "model/staff_pitch.h"
 #include "sheet/engrave/note_room.h"
+#include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/staff_metrics.h"
 #include "sheet/engrave/staff_positions.h"
@@ -101,6 +103,47 @@ Tie chordTie(const BowInput& in, size_t i, int chord, int next)
     return Tie{from, up, to, headY(in, i)};
 }
 
+// The ties between the pieces of a chord sounding on into the bar, written as those of a chord of
+// the bar: beside each head, from right of one piece's ink to left of the next's, the upper half
+// bulging up and the lower half down; a lone note's, and the one on mode A's line, on the side away
+// from its stem.
+std::vector<Tie> continuationTies(const NotesRow& row, const NoteRowContext& context, const RowMeasures& m,
+                                  const SpelledRow& spelled, const RowStaff& staff)
+{
+    std::vector<Tie> ties;
+    const std::vector<NotePiece>& pieces = spelled.continuation;
+    if (pieces.size() < 2)
+        return ties;
+    const ContinuationOnStaff& cont = staff.continuation;
+    const double s = m.scale;
+    const double stepPx = kStaffStepPx * s;
+    const auto headX = [&](const NotePiece& p) {
+        return m.spacing.effBeat(p.start) * m.pxPerBeat + m.insets.left + kHeadCentreOffset + continuationShiftOf(staff, p);
+    };
+    const bool onStaff = row.modeB && cont.step;
+    const std::vector<InkReach> reach = continuationInkReach(row, context, m, spelled, staff);
+    std::vector<int> offsets{0};
+    offsets.insert(offsets.end(), cont.chordOffsets.begin(), cont.chordOffsets.end());
+    for (size_t k = 0; k + 1 < pieces.size(); ++k) {
+        const double from = headX(pieces[k]);
+        const double to = headX(pieces[k + 1]);
+        if (!onStaff || cont.chordOffsets.empty()) {
+            const bool down = onStaff && cont.stemDown;
+            const double y = (onStaff ? m.lineY - *cont.step * stepPx : m.lineY) + tieShift(down, s);
+            ties.push_back({from, down, to, y});
+            continue;
+        }
+        for (const int o : offsets) {
+            const auto above = std::count_if(offsets.begin(), offsets.end(), [o](int x) { return x > o; });
+            const auto below = std::count_if(offsets.begin(), offsets.end(), [o](int x) { return x < o; });
+            const bool up = above == below ? cont.stemDown : above < below;
+            const double y = m.lineY - (*cont.step + o) * stepPx;
+            ties.push_back({from + reach[k].right - s, up, to - reach[k + 1].left + s, y});
+        }
+    }
+    return ties;
+}
+
 }  // namespace
 
 std::vector<Tie> computeIntraBarTies(const BowInput& in)
@@ -121,7 +164,12 @@ std::vector<Tie> computeIntraBarTies(const BowInput& in)
         const double shift = tieShift(down, in.scale);
         const double y1 = headY(in, i) + shift;
         const double y2 = headY(in, i + 1) + shift;
-        ties.push_back({headX(in, i), down, headX(in, i + 1), down ? std::min(y1, y2) : std::max(y1, y2)});
+        double target = headX(in, i + 1);
+        // A tie under the heads meets the stem of the second note where a beam turns it down, at the
+        // left edge of its head: it ends clear of that stem.
+        if (!down && stemDownAt(in, i + 1) && isShorterThanWholeNote(notes[i + 1].note.lengthBeats))
+            target = std::min(target, tieEndBeforeStem(target, in.noteStyle, in.scale) + 2.0 * in.scale);
+        ties.push_back({headX(in, i), down, target, down ? std::min(y1, y2) : std::max(y1, y2)});
     }
     return ties;
 }
@@ -248,9 +296,10 @@ void appendBowShapes(std::vector<BowShape>& out, const std::vector<Tie>& ties, c
 
 }  // namespace
 
-RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeasures& m,
-               const std::vector<ResolvedNote>& notes, const RowStaff& staff)
+RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeasures& m, const SpelledRow& spelled,
+               const RowStaff& staff)
 {
+    const std::vector<ResolvedNote>& notes = spelled.notes;
     RowBows bows;
     BowInput in;
     in.notes = &notes;
@@ -268,6 +317,7 @@ RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeas
     in.positions = &staff.positions;
     in.glyphReach = &reach;
     in.xShift = &staff.xShift;
+    in.noteStyle = context.noteStyle;
     in.modeB = row.modeB;
     in.scale = m.scale;
     in.left = m.insets.left;
@@ -275,6 +325,7 @@ RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeas
     in.pxPerBeat = m.pxPerBeat;
     in.spacing = &m.spacing;
     appendBowShapes(bows.inBar, computeIntraBarTies(in), computeIntraBarSlurs(in), m.scale);
+    appendBowShapes(bows.inBar, continuationTies(row, context, m, spelled, staff), {}, m.scale);
     if (row.showNotation && row.bar->notes.empty()) {
         const AutoChordBows chordBows = computeAutoChordBows(row, m.insets.left, m.lineY, m.pxPerBeat, &m.spacing);
         appendBowShapes(bows.chordBows, chordBows.ties, chordBows.slurs, m.scale);

@@ -12,6 +12,7 @@
 struct InkReach;
 struct RowMeasures;
 struct RowStaff;
+struct SpelledRow;
 struct StaffPositions;
 
 // Ties and slurs inside one bar and the bows between automatic chord notes. Bows that cross a
@@ -49,6 +50,7 @@ struct BowInput {
     // glyph's ink reaches left and right of its heads' column (none: no chords).
     const StaffPositions* positions = nullptr;
     const std::vector<InkReach>* glyphReach = nullptr;
+    NoteStyle noteStyle = NoteStyle::sebastian;   // whose heads set where a stem stands
     bool modeB = true;
     double scale = 1.0;
     double left = 0.0;
@@ -88,12 +90,13 @@ std::optional<BowShape> slurShape(const Slur& slur, double scale);
 // How far below mode A's single line a tie or slur between heads on it reaches: they bulge down.
 double modeAInBarBowReach(double scale);
 
-// The fourth stage's bows, as the shapes drawn: ties and slurs between the bar's notes, and the bows
-// between automatic chord notes, which stand on the staff only in a bar without notes of its own
-// (over a melody they would join heads that are not there).
+// The fourth stage's bows, as the shapes drawn: ties and slurs between the bar's notes and between
+// the pieces of a chord sounding on into the bar, and the bows between automatic chord notes, which
+// stand on the staff only in a bar without notes of its own (over a melody they would join heads
+// that are not there).
 struct RowBows {
     std::vector<BowShape> inBar;
     std::vector<BowShape> chordBows;
 };
 RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
-               const std::vector<ResolvedNote>& notes, const RowStaff& staff);
+               const SpelledRow& spelled, const RowStaff& staff);

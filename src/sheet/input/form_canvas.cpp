@@ -362,7 +362,8 @@ std::optional<VoltaStrip> FormCanvas::voltaStripAt(QPointF local, QPointF* strip
                                            .firstBarIndex = g.firstBar,
                                            .barCount = g.barCount,
                                            .barLefts = g.barLefts,
-                                           .bars = std::move(bars)},
+                                           .bars = std::move(bars),
+                                           .leadingBarline = g.leadingBarline},
                          VoltaStrip::Callbacks{
                              .onVoltaChanged =
                                  [page](const VoltaPair& old, const VoltaPair& next) {

@@ -329,7 +329,7 @@ double chordGlyphTextInkRight(const TextMetrics& metrics, const QString& text, c
 }
 
 double printedChordNamesLeast(const TextMetrics& metrics, const std::vector<ChordBar>& chords, double beats,
-                              PrintModeVariant variant)
+                              PrintModeVariant variant, const ChordBar* early)
 {
     // Each name stands 4 into its place and ends a least gap before the next name's place, 4 into it.
     constexpr double kAround = 4.0 + 3.0 + 4.0;
@@ -345,6 +345,16 @@ double printedChordNamesLeast(const TextMetrics& metrics, const std::vector<Chor
             least = std::max(least, (ink * kLeastSqueeze + kAround) * beats / (chord.startBeat - before->startBeat));
         }
         before = &chord;
+    }
+    // The early chord's name reaches left from the bar's end (the tail's style); the last name, set
+    // at half its width, ends a least gap before it.
+    if (early && !early->hideInPrintMode && !early->chord.isEmpty() && before && beats > 0.0 &&
+        before->startBeat < beats - 1e-9) {
+        const QString tail = QStringLiteral("^") + ChordSyntax::toDisplay(early->chord, true);
+        const double tailInk = chordGlyphTextInkRight(metrics, tail, printModeChordTextStyle(variant, 18.0, 33.8), true);
+        const QString shown = ChordSyntax::toDisplay(before->chord, true);
+        const double ink = chordGlyphTextInkRight(metrics, shown, chordNameStyle(variant, *before), true);
+        least = std::max(least, (ink * kLeastSqueeze + kAround + tailInk) * beats / (beats - before->startBeat));
     }
     return least;
 }

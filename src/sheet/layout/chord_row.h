@@ -119,9 +119,11 @@ TextStyle chordNameStyle(PrintModeVariant variant, const ChordBar& chord);
 // In print: how wide the notes' part of a bar of `beats` must be at least, with its beats spread
 // evenly, for each printed chord name but the last to fit, set at half its width, before the next
 // chord's place; 0 where the bar prints fewer than two names. A bar narrower than that would set
-// its names smaller than can be read.
+// its names smaller than can be read. With `early`, the next bar's first chord sounding early over
+// this bar's end, whose name ("^" and the chord) stands at the bar's end: the bar's last name fits
+// before it as well.
 double printedChordNamesLeast(const TextMetrics& metrics, const std::vector<ChordBar>& chords, double beats,
-                              PrintModeVariant variant);
+                              PrintModeVariant variant, const ChordBar* early = nullptr);
 
 // How many slash marks a chord of `beats` shows: the beats rounded half away from zero, at least one.
 int chordSlashCount(double beats);

@@ -9,6 +9,8 @@
 #include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/staff_metrics.h"
 #include "sheet/engrave/ties_slurs.h"
+#include "sheet/layout/chord_continuation.h"
+#include "sheet/layout/layout_passes.h"
 #include "sheet/layout/sheet_layout.h"
 
 #include <QPainter>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -93,6 +96,23 @@ public:
         const BeatSpacing spacing = line_.spacingOf ? line_.spacingOf(i) : barBeatSpacing(b, length(i));
         return leftOf(i) + barNoteHeadX(line_.print, insets, spacing, width(i), beat, length(i));
     }
+    // Where a tie coming from the left ends at the note of bar i, written at the step, whose head stands
+    // at x: on a staff, before the head's stem where it points down from the head's left edge, the end
+    // of the tie coming down to the head's middle there; else at the head.
+    double tieEnd(int i, double x, const Note& note, int step) const
+    {
+        const bool staff = i >= 0 && size_t(i) < line_.barModeB.size() ? line_.barModeB[size_t(i)] : line_.modeBRow;
+        if (!staff || !stemDownForStep(step))
+            return x;
+        // The note's first drawn piece: a whole note has no stem.
+        const std::vector<NotePiece> pieces =
+            decomposeNoteValue(line_.syncopationSingleGlyph, note.startBeat,
+                               std::min(note.lengthBeats, length(i) - note.startBeat), length(i), beatUnit(i));
+        if (pieces.empty() || !isShorterThanWholeNote(pieces.front().length))
+            return x;
+        // The bow's path ends 1 × scale before its end.
+        return std::min(x, tieEndBeforeStem(x, line_.noteStyle, t_) + t_);
+    }
     double tailHeadX(int i, const Note& note) const
     {
         return headX(i, lastDrawnSegmentStart(note, line_.syncopationSingleGlyph, length(i), beatUnit(i)));
@@ -103,9 +123,15 @@ public:
     double pastDot(int i, const Note& note, bool above) const
     {
         const double start = lastDrawnSegmentStart(note, line_.syncopationSingleGlyph, length(i), beatUnit(i));
-        if (above || !isDottedNoteValue(std::min(note.startBeat + note.lengthBeats, length(i)) - start))
+        const double value = std::min(note.startBeat + note.lengthBeats, length(i)) - start;
+        if (above || !isDottedNoteValue(value))
             return 0.0;
-        return dotCentreFromHead(NoteStyle::bravura, t_) + dotInkHalfWidth(NoteStyle::bravura, t_);
+        return dotCentreFromHead(NoteStyle::bravura, t_, value) + dotInkHalfWidth(NoteStyle::bravura, t_);
+    }
+
+    bool modeB(int i) const
+    {
+        return i >= 0 && size_t(i) < line_.barModeB.size() ? line_.barModeB[size_t(i)] : line_.modeBRow;
     }
 
     bool showsNotes(int i) const
@@ -165,6 +191,53 @@ private:
     double t_;
 };
 
+std::function<std::optional<RowTieEnds>(int)> tieEndsInLine(const SheetLayout& layout, const LineGeometry& g,
+                                                             const BarGeometry* bars)
+{
+    if (!bars || g.barCount <= 0)
+        return {};
+    // Each bar engraved once, when a tie first asks for it.
+    struct Engraved {
+        std::vector<std::optional<ChordContinuation>> reaching;
+        std::vector<std::optional<std::optional<RowTieEnds>>> ends;
+    };
+    auto engraved = std::make_shared<Engraved>();
+    std::vector<double> lengths(size_t(g.barCount));
+    for (int i = 0; i < g.barCount; ++i)
+        lengths[size_t(i)] = bars[i].lengthBeats;
+    engraved->reaching = continuationsInLine(layout.song(), g.firstBar, lengths, g.chordSourceBar, g.chordSourceOverhang);
+    engraved->ends.resize(size_t(g.barCount));
+    const QPointF origin(g.left + g.headerWidth, g.barRowTop);
+    return [&layout, bars, count = g.barCount, origin, engraved](int i) -> std::optional<RowTieEnds> {
+        if (i < 0 || i >= count)
+            return std::nullopt;
+        std::optional<std::optional<RowTieEnds>>& kept = engraved->ends[size_t(i)];
+        if (kept)
+            return *kept;
+        const BarGeometry& b = bars[i];
+        kept.emplace();
+        if (b.hidden || b.slotSpan == 0 || !b.staffShown() || !b.notation)
+            return *kept;
+        NotesRow row = layout_pass::notesRowInLine(layout, b, engraved->reaching[size_t(i)]);
+        row.preExtensionHeadAt =
+            layout_pass::preExtensionHeadAt(layout, b, i > 0 ? engraved->reaching[size_t(i - 1)] : std::nullopt);
+        RowTieEnds ends = layoutNoteRow(row, noteRowContext(layout), b.staff.width(), b.staff.height()).tieEnds;
+        // From the row's box to the bar row's.
+        const QPointF at = b.staff.topLeft() - origin;
+        for (std::optional<ChordAtEdge>* chord : {&ends.first, &ends.last, &ends.early}) {
+            if (!*chord)
+                continue;
+            (*chord)->x += at.x();
+            for (double& y : (*chord)->heads)
+                y += at.y();
+        }
+        if (ends.timeSig)
+            ends.timeSig = std::pair(ends.timeSig->first + at.x(), ends.timeSig->second + at.x());
+        kept = ends;
+        return *kept;
+    };
+}
+
 }  // namespace
 
 CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, const LineGeometry& g, const BarGeometry* bars,
@@ -199,7 +272,9 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, const LineGeometry&
                              .keySharps = staff.keySharps,
                              .keyFlats = staff.keyFlats};
     line.syncopationSingleGlyph = s.syncopationSingleGlyph;
+    line.noteStyle = s.noteStyle;
     line.spacingOf = [&layout, first = g.firstBar](int i) { return notesRowSpacing(layout, first + i); };
+    line.tieEndsOf = tieEndsInLine(layout, g, bars);
     const int next = g.firstBar + g.barCount;
     if (next < int(song.bars.size()) && g.barCount > 0) {
         const Bar& first = *song.bars[size_t(next)];
@@ -207,6 +282,8 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, const LineGeometry&
             line.nextLineLeadingPreExtensionBeats = 4.0 * first.chordBars.front().preExtension;
         if (const Note* earliest = earliestNote(first.notes))
             line.nextLineFirstNote = *earliest;
+        for (const ChordBar& c : first.chordBars)
+            line.nextLineFirstChordStart = std::min(line.nextLineFirstChordStart.value_or(c.startBeat), c.startBeat);
         line.nextLineTiedIn = noteTiedIntoBar(layout, next);
         if (const BarGeometry* after = layout.bar(next))
             line.nextLineShowsNotes = after->notation;
@@ -253,6 +330,64 @@ double barStartAccShift(const CrossBarTieLine& line, int i, const std::vector<in
     return front == Barline::repeatEnd || front == Barline::finalDouble ? 18.0 : 12.0;
 }
 
+namespace {
+
+// How flat a tie over `length` is drawn: the bar's own ties are flatter when short (tieShape), so that
+// a chord's ties keep apart at their ends; a tie the painter draws with its full arc is as deep.
+double tieFlatness(double length, double s)
+{
+    const double depth = std::min(16.0 * s, 0.75 * (length - 2.0 * s));
+    return depth > 0.0 ? depth / (16.0 * s) : 1.0;
+}
+
+// The tie of one note of a chord over a barline, drawn as the bar's own chord ties are: at the
+// note's height, bulging away from it. The painter's crescent is lifted for ties above (where a
+// melody's tie counts from the staff's reference height); its height here is the head's, so that
+// lift is taken back.
+CrossBarTie tieAt(double from, double to, double y, bool up, double s, bool print)
+{
+    const double flat = tieFlatness(to - from, s);
+    const double lift = up ? (print ? -15.0 : 10.0) : 0.0;
+    return CrossBarTie{.fromX = from, .toX = to, .y = y + lift, .arcScale = flat, .thicknessScale = flat, .above = up};
+}
+
+// The ties of a chord's notes from `a` to the same notes of `b`: each beside its head, the upper half
+// of the chord's ties bulging up and the lower half down, the middle one away from the stem, as in a
+// bar; a lone note's on the side away from its stem, under or over its head; on mode A's line one
+// tie joins the two glyphs. A time signature standing between them (`timeSig`, its left and right)
+// is left clear: each tie ends before it and goes on after it, as a tie does over a line's end.
+void tiesBetween(const ChordAtEdge& a, const ChordAtEdge& b, const std::optional<std::pair<double, double>>& timeSig,
+                 bool modeB, double s, bool print, std::vector<CrossBarTie>& out)
+{
+    const auto add = [&](double from, double to, double y, bool up) {
+        const double air = 1.5 * s;
+        if (timeSig && timeSig->first - air < to && timeSig->second + air > from) {
+            out.push_back(tieAt(from, timeSig->first - air, y, up, s, print));
+            out.push_back(tieAt(timeSig->second + air, to, y, up, s, print));
+            return;
+        }
+        out.push_back(tieAt(from, to, y, up, s, print));
+    };
+    if (!modeB) {
+        add(a.x + a.inkRight, b.x - b.inkLeft, a.heads.empty() ? 0.0 : a.heads.front(), false);
+        return;
+    }
+    if (a.heads.size() <= 1) {
+        const bool up = a.stemDown;
+        const double head = a.heads.empty() ? 0.0 : a.heads.front();
+        add(a.x, b.x, head + (up ? -kStaffStepPx : kStaffStepPx) * s, up);
+        return;
+    }
+    for (const double head : a.heads) {
+        // Two heads on one height count neither above nor below each other.
+        const auto above = std::count_if(a.heads.begin(), a.heads.end(), [&](double y) { return y < head - 0.5; });
+        const auto below = std::count_if(a.heads.begin(), a.heads.end(), [&](double y) { return y > head + 0.5; });
+        add(a.x + a.inkRight, b.x - b.inkLeft, head, above == below ? a.stemDown : above < below);
+    }
+}
+
+}  // namespace
+
 std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const std::vector<double>& widths,
                                              const std::vector<double>& lefts, double headerWidth)
 {
@@ -295,7 +430,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const double y2 = f - 10.0 * t - 4.5 * t * s2;
             const bool above = s1 >= 0;
             add(j, CrossBarTie{.fromX = r.tailHeadX(j, m) + r.pastDot(j, m, above),
-                               .toX = r.headX(j + 1, m2.startBeat),
+                               .toX = r.tieEnd(j + 1, r.headX(j + 1, m2.startBeat), m2, s2),
                                .y = above ? std::min(y1, y2) : std::max(y1, y2),
                                .above = above});
             continue;
@@ -336,11 +471,22 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const double rest = lenJ - a;
             if (rest <= kEps)
                 continue;
-            const std::vector<double> pieces = splitToStandardValues(a, rest, lenJ);
-            if (pieces.empty())
-                continue;
-            const double v = pieces.back();
-            const double x0 = r.leftOf(j) + 8.0 + (lenJ - v) * ppbJ + kHeadCentreOffset;
+            // The tie leaves the chord's last piece where the bar writes it, and, in each bar the chord
+            // fills on its way, the last piece it is written in there: beyond its dot, where it has one
+            // (the widest dot of the glyph styles). It ends at the next bar's first head.
+            const auto lastPieceStart = [&](int k, double start) {
+                const Note held{.startBeat = start, .lengthBeats = r.length(k) - start};
+                return lastDrawnSegmentStart(held, line.syncopationSingleGlyph, r.length(k), r.beatUnit(k));
+            };
+            const auto tieFrom = [&](int k, double start) {
+                const double last = lastPieceStart(k, start);
+                const double value = r.length(k) - last;
+                const double dot = isDottedNoteValue(value) ? dotCentreFromHead(NoteStyle::bravura, t, value) +
+                                                                  dotInkHalfWidth(NoteStyle::bravura, t)
+                                                            : 0.0;
+                return r.headX(k, last) + dot;
+            };
+            const double v = lenJ - lastPieceStart(j, a);
             const std::vector<int> held = r.pitches(j, u, r.lastVoicing(j));
             const double chordEnd = r.lineBeatAt(j) + a + d;
             for (int k = j; k < n - 1; ++k) {
@@ -350,8 +496,18 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
                     firstStart = std::min(firstStart, c.startBeat);
                 if (!(chordEnd > r.lineBeatAt(k + 1) + kEps && firstStart > kEps) || !r.showsNotes(k + 1))
                     break;
-                const double from = k == j ? x0 : r.leftOf(k) + 8.0 + kHeadCentreOffset;
-                const double to = r.leftOf(k + 1) + 8.0 + kHeadCentreOffset;
+                // Where the rows tell how they draw the chord, its ties run beside its heads.
+                if (line.tieEndsOf) {
+                    const std::optional<RowTieEnds> here = line.tieEndsOf(k);
+                    const std::optional<RowTieEnds> there = line.tieEndsOf(k + 1);
+                    if (here && there && here->last && there->first) {
+                        tiesBetween(*here->last, *there->first, there->timeSig, r.modeB(k), t, line.print, out);
+                        hangsFrom.resize(out.size(), k);
+                        continue;
+                    }
+                }
+                const double from = tieFrom(k, k == j ? a : 0.0);
+                const double to = r.headX(k + 1, 0.0);
                 if (held.empty()) {
                     add(k, CrossBarTie{.fromX = from, .toX = to, .y = f - 13.0 * t});
                 } else {
@@ -373,6 +529,26 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         const ChordBar& u = b.chordBars.front();
         if (!(u.preExtension > 0.0) || std::abs(u.startBeat) > kEps || u.chord.isEmpty())
             continue;
+        if (line.tieEndsOf) {
+            const std::optional<RowTieEnds> ends = line.tieEndsOf(i);
+            if (ends && ends->early && ends->first) {
+                tiesBetween(*ends->early, *ends->first, ends->timeSig, r.modeB(i), t, line.print, out);
+                hangsFrom.resize(out.size(), i);
+                continue;
+            }
+            // A bar opening its line draws no note sounding early (the line before ends with it): its
+            // ties come in from the line's start, as a melody's tie over a line's end does, beside
+            // the heads they end at.
+            if (ends && i == 0 && ends->first) {
+                ChordAtEdge lineStart = *ends->first;
+                lineStart.x = 0.0;
+                lineStart.inkLeft = 0.0;
+                lineStart.inkRight = 0.0;
+                tiesBetween(lineStart, *ends->first, ends->timeSig, r.modeB(i), t, line.print, out);
+                hangsFrom.resize(out.size(), i);
+                continue;
+            }
+        }
         const double w = 4.0 * u.preExtension * r.pxPerBeatOf(i > 0 ? i - 1 : i);
         const std::vector<int> q = r.pitches(i, u, 0);
         const bool acc = std::any_of(q.begin(), q.end(),
@@ -395,6 +571,29 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         const double w = line.nextLineLeadingPreExtensionBeats * r.pxPerBeatOf(int(widths.size()) - 1);
         add(n - 1, CrossBarTie{.fromX = right - w + kHeadCentreOffset, .toX = right + w, .y = f});
     }
+    // A chord held over the line's end: each half of its ties stays inside its line, as a melody's
+    // tie over a line's end does, this one ending at the line's end, beside the heads.
+    if (line.tieEndsOf && n > 0 && r.bar(n - 1).notes.empty() && r.showsNotes(n - 1) && line.nextLineShowsNotes &&
+        (!line.nextLineFirstChordStart || *line.nextLineFirstChordStart > kEps))
+        if (const std::optional<RowTieEnds> ends = line.tieEndsOf(n - 1); ends && ends->last) {
+            ChordAtEdge lineEnd = *ends->last;
+            lineEnd.x = right;
+            lineEnd.inkLeft = 0.0;
+            lineEnd.inkRight = 0.0;
+            tiesBetween(*ends->last, lineEnd, std::nullopt, r.modeB(n - 1), t, line.print, out);
+            hangsFrom.resize(out.size(), n - 1);
+        }
+    // … and the other beginning at the next line's start.
+    if (line.tieEndsOf && n > 0 && !line.startsSong && r.bar(0).notes.empty() && r.showsNotes(0) &&
+        line.prevLineShowsNotes)
+        if (const std::optional<RowTieEnds> ends = line.tieEndsOf(0); ends && ends->first && ends->firstHeldIn) {
+            ChordAtEdge lineStart = *ends->first;
+            lineStart.x = 0.0;
+            lineStart.inkLeft = 0.0;
+            lineStart.inkRight = 0.0;
+            tiesBetween(lineStart, *ends->first, ends->timeSig, r.modeB(0), t, line.print, out);
+            hangsFrom.resize(out.size(), 0);
+        }
     if (n > 0 && line.nextLineFirstNote && r.showsNotes(n - 1) && line.nextLineShowsNotes) {
         const Bar& last = r.bar(n - 1);
         const Note* m = latestNote(last.notes);
@@ -418,7 +617,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const std::optional<TiedNote> tied = r.tiedIn(0);
             const int s = tied ? tied->step : r.stepOf(*m2, first);
             add(0, CrossBarTie{.fromX = 0.0,
-                               .toX = r.headX(0, m2->startBeat),
+                               .toX = r.tieEnd(0, r.headX(0, m2->startBeat), *m2, s),
                                .y = f - 4.5 * t - 4.5 * t * s,
                                .above = s >= 0});
         }
@@ -431,7 +630,8 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         if (bar < line.barModeB.size() ? line.barModeB[bar] : line.modeBRow)
             continue;
         const CrossBarTie& tie = out[k];
-        out[k] = CrossBarTie{.fromX = tie.fromX, .toX = tie.toX, .y = flat, .arcScale = tie.arcScale};
+        out[k] = CrossBarTie{
+            .fromX = tie.fromX, .toX = tie.toX, .y = flat, .arcScale = tie.arcScale, .thicknessScale = tie.thicknessScale};
     }
     if (headerWidth != 0.0)
         for (CrossBarTie& tie : out) {

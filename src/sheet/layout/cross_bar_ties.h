@@ -3,6 +3,7 @@
 #include "model/bar.h"
 #include "model/staff_spelling.h"
 #include "sheet/engrave/beat_spacing.h"
+#include "sheet/engrave/note_row_layout.h"
 #include "sheet/engrave/notes_row.h"
 #include "sheet/engrave/staff_positions.h"
 
@@ -61,8 +62,12 @@ struct CrossBarTieLine {
     bool startsSong = false;  // the line's first bar is the song's first
     Spelling spelling;
     bool syncopationSingleGlyph = true;
+    NoteStyle noteStyle = NoteStyle::sebastian;  // whose heads set where a stem stands
     double nextLineLeadingPreExtensionBeats = 0.0;
     std::optional<Note> nextLineFirstNote{};
+    // Where the first chord of the next line's first bar starts (none: it has none): a chord held
+    // over the line's end sounds on into that bar where that chord starts later than its beginning.
+    std::optional<double> nextLineFirstChordStart{};
     // Per bar: the note the bar before ties into its first note, as the staff writes it; and the
     // same for the next line's first bar. A tie over the barline stands at that note's step.
     std::vector<std::optional<TiedNote>> tiedIn{};
@@ -72,6 +77,9 @@ struct CrossBarTieLine {
     // Where the beats of bar i stand, with the room its notes need before them (as the bar's row
     // lays them out); without it, the bar's spacing.
     std::function<BeatSpacing(int)> spacingOf{};
+    // The chords of bar i that a tie over a barline joins, as its row draws them, in the bar row's
+    // coordinates (without the print header); without it, where the bar's beats stand.
+    std::function<std::optional<RowTieEnds>(int)> tieEndsOf{};
 };
 
 // What a laid-out line computes its bows from; `bars` are the line's bars, `barBeforeLength` the length

@@ -54,6 +54,20 @@ NotesRow notesRowOf(const SheetLayout& layout, const BarGeometry& geometry)
     row.incomingRepeat = isRepeatStartSide(g->leadingBarline);
     row.repeatCount = g->endRepeatCount;
     row.tiedIn = noteTiedIntoBar(layout, index);
+    // On screen the chord row stands where the bar's frame puts it, its beam 1 px inside it: the notes
+    // under it are spaced knowing where its ink ends, as they are drawn (mode A shortens a triplet's
+    // stems under it, and a lone note's flag hangs lower with its stem).
+    if (!layout.print() && g->staffShown())
+        row.chordInkBottom = g->chordRow.bottom() - 1.0 - g->staff.top();
+    // The next bar of the line draws the note of its first chord sounding early over this bar's end,
+    // where no notes of its own stand: this bar keeps room for it.
+    const int next = index + 1;
+    if (const ChordBar* early = preExtendedFirstChord(song, index);
+        early && !geometry.lastInLine && g->notation && !early->chord.isEmpty() && song.bars[size_t(next)]->notes.empty()) {
+        const std::vector<ChordVoicing> voiced = layout.voicings(next);
+        row.anticipation = AnticipatedChord{*early, voiced.empty() ? std::nullopt : voiced.front(),
+                                            chordNotesModeIn(layout, next, geometry.line)};
+    }
     return row;
 }
 

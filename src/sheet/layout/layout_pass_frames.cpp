@@ -21,13 +21,13 @@ FramesOut framesPass(const LineBars& in, std::span<const BarWidthBar> widthBars,
         g.local = i;
         g.slotSpan = widthBars[i].slotSpan;
         g.firstInLine = i == 0;
-        g.lastInLine = i == n - 1;
         g.previousHidden = i >= 1 && facts[i - 1].hidden;
         g.followsPrintHeader = i == 0 && line.printHeader;
         g.leadingBarline = i == 0 ? line.leadingBarline : std::optional(facts[i - 1].endBarline);
         // A multi-bar rest's slot ends where its last bar ends: with that bar's barline (the song's
-        // closing one, when the rest ends the song).
+        // closing one, when the rest ends the song), and with the line when that bar ends it.
         const int closing = std::min(i + std::max(g.slotSpan, 1) - 1, n - 1);
+        g.lastInLine = closing == n - 1;
         g.nextHasSectionLabel = closing + 1 < n && facts[closing + 1].hasSectionLabel;
         g.labelAtLineStart = i == 0 && bar.hasSectionLabel && !isRepeatStartSide(line.leadingBarline);
         const Barline own = facts[closing].endBarline;

@@ -3,6 +3,7 @@
 #include "sheet/layout/print_line_reach.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace sheet_geometry;
 

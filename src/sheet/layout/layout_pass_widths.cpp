@@ -1,6 +1,7 @@
 #include "sheet/layout/layout_passes.h"
 
 #include "sheet/engrave/note_room.h"
+#include "sheet/engrave/note_row_layout.h"
 #include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/sheet_common.h"
 #include "sheet/engrave/staff_metrics.h"
@@ -111,7 +112,8 @@ void holdNotesRoom(const SheetLayout& layout, LineGeometry& line, std::span<cons
             const Bar& bar = *layout.song().bars[size_t(g.index)];
             if (!bar.repeatPrevBar)
                 if (const double names =
-                        printedChordNamesLeast(*metrics, bar.chordBars, g.lengthBeats, layout.printVariant());
+                        printedChordNamesLeast(*metrics, bar.chordBars, g.lengthBeats, layout.printVariant(),
+                                               preExtendedFirstChord(layout.song(), g.index));
                     names > 0.0)
                     namesLeast[i] = aroundNotes(i) + names;
         }
@@ -171,8 +173,13 @@ NotesRow notesRowInLine(const SheetLayout& layout, const BarGeometry& g,
 {
     NotesRow row = notesRowOf(layout, g);
     row.bar = barWithPitchlessRoots(layout.song(), g.index);
-    if (reaching)
-        row.incomingContinuation = IncomingContinuation{reaching->chord, reaching->beats, {}};
+    // Voiced as the bar draws it: as the chord is voiced in its own bar.
+    if (reaching) {
+        const std::vector<ChordVoicing> voiced = layout.voicings(reaching->sourceBar);
+        const size_t k = size_t(reaching->sourceChord);
+        row.incomingContinuation =
+            IncomingContinuation{reaching->chord, reaching->beats, k < voiced.size() ? voiced[k] : std::nullopt};
+    }
     row.trailingPreExtensionBeats = trailingPreExtensionBeats(layout.song(), g.index);
     // A first chord sounding early is drawn in its bar unless the bar opens its line.
     if (!g.firstInLine && !row.bar->chordBars.empty()) {
@@ -181,6 +188,26 @@ NotesRow notesRowInLine(const SheetLayout& layout, const BarGeometry& g,
             row.incomingPreExtensionChord = first;
     }
     return row;
+}
+
+std::optional<double> preExtensionHeadAt(const SheetLayout& layout, const BarGeometry& bar,
+                                         const std::optional<ChordContinuation>& reachingBefore)
+{
+    if (bar.firstInLine || bar.index <= 0)
+        return std::nullopt;
+    const BarGeometry* before = layout.bar(bar.index - 1);
+    const ChordBar* early = preExtendedFirstChord(layout.song(), bar.index - 1);
+    if (!before || !early || before->line != bar.line || before->hidden || before->slotSpan != 1 ||
+        !before->staffShown())
+        return std::nullopt;
+    const NotesRow row = notesRowInLine(layout, *before, reachingBefore);
+    const NoteRowContext context = noteRowContext(layout);
+    const double width = before->staff.width();
+    const double height = before->staff.height();
+    const RowMeasures m = rowMeasures(row, context, width, height);
+    const BeatSpacing spacing = noteRowSpacing(row, context, width, height);
+    const double x = m.insets.left + spacing.x(m.barBeats - 4.0 * early->preExtension, m.pxPerBeat) + kHeadCentreOffset;
+    return before->staff.left() + x - bar.staff.left();
 }
 
 void widthsPass(const LineBars& in, const WidthsIn& widths, const BarGeometry* bars, LineGeometry& line)

@@ -126,6 +126,12 @@ void widthsPass(const LineBars& in, const WidthsIn& widths, const BarGeometry* b
 // The note row of a bar of a line being laid out, with the chord reaching into it.
 NotesRow notesRowInLine(const SheetLayout& layout, const BarGeometry& bar,
                         const std::optional<ChordContinuation>& reaching);
+// Where the head of the bar's first chord sounding early stands in its row's x (its
+// `NotesRow::preExtensionHeadAt`): at that beat of the bar before in the same line, as that bar's
+// row places it, `reachingBefore` the chord reaching into that bar; none for a bar that opens its
+// line or whose first chord does not sound early.
+std::optional<double> preExtensionHeadAt(const SheetLayout& layout, const BarGeometry& bar,
+                                         const std::optional<ChordContinuation>& reachingBefore);
 
 // ---- The bars' boxes (layout_pass_boxes.cpp) ----
 

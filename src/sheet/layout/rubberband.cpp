@@ -104,11 +104,12 @@ bool isRepeatBarline(Barline barline)
 
 std::optional<int> tappedBarline(const Song& song, const SheetGeometry& geometry, int bar, QPointF p)
 {
-    const Bar* b = barOf(song, bar);
-    if (b == nullptr)
+    if (barOf(song, bar) == nullptr)
         return std::nullopt;
-    if (bar_hit::isOnRightEdge(song, geometry, bar, p) && b->endBarline != Barline::normal)
-        return bar;
+    // A multi-bar rest's slot ends with its last bar's barline.
+    const int end = slotEndBar(song, bar);
+    if (bar_hit::isOnRightEdge(song, geometry, bar, p) && barOf(song, end)->endBarline != Barline::normal)
+        return end;
     if (bar >= 1 && bar_hit::isOnLeftEdge(song, geometry, bar, p)
         && endsWith(song, bar - 1, {Barline::repeatStart, Barline::repeatBoth}))
         return bar - 1;
@@ -119,9 +120,10 @@ std::optional<int> doubleTappedRepeatEnd(const Song& song, const SheetGeometry& 
 {
     if (barOf(song, bar) == nullptr)
         return std::nullopt;
+    const int end = slotEndBar(song, bar);
     if (bar_hit::isOnRightEdge(song, geometry, bar, p)
-        && endsWith(song, bar, {Barline::repeatEnd, Barline::repeatBoth}))
-        return bar;
+        && endsWith(song, end, {Barline::repeatEnd, Barline::repeatBoth}))
+        return end;
     if (bar >= 1 && bar_hit::isOnLeftEdge(song, geometry, bar, p)
         && endsWith(song, bar - 1, {Barline::repeatEnd, Barline::repeatBoth}))
         return bar - 1;

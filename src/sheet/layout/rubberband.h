@@ -60,8 +60,9 @@ bool isInBracketYZone(const Song& song, const SheetGeometry& geometry, int bar, 
 
 bool isRepeatBarline(Barline barline);
 
-// The barline a tap at p over bar selects: the bar's own end barline at its right edge when it is not
-// normal, else the previous bar's repeat start at this bar's left edge.
+// The barline a tap at p over bar selects: the end barline of the bar's slot (of a multi-bar rest's
+// last bar) at its right edge when it is not normal, else the previous bar's repeat start at this
+// bar's left edge.
 std::optional<int> tappedBarline(const Song& song, const SheetGeometry& geometry, int bar, QPointF p);
 // The repeat-end barline a double tap at p over bar selects.
 std::optional<int> doubleTappedRepeatEnd(const Song& song, const SheetGeometry& geometry, int bar, QPointF p);

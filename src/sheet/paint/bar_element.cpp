@@ -194,7 +194,6 @@ const TextMetrics& paintMetrics()
     return metrics;
 }
 
-
 }  // namespace
 
 BarlineStyle specialBarlineStyle(const SpecialBarlineItem& item)
@@ -358,6 +357,7 @@ NotesRow BarElement::noteRowInput(const SheetLayout& layout) const
         if (std::isfinite(first.preExtension) && first.preExtension > 0.0 && std::abs(first.startBeat) <= kEps)
             row.incomingPreExtensionChord = first;
     }
+    row.preExtensionHeadAt = f.preExtensionHeadAt;
     if (f.isLastInLine)
         row.trailingPreExtensionChord = f.trailingPreExtensionChord;
     row.trailingPreExtensionBeats = f.trailingPreExtensionBeats;
@@ -599,8 +599,9 @@ void BarElement::paintContent(QPainter& p) const
     if (barlines_) {
         BarlineStyle style = barlineStyle_;
         style.color = endHighlighted ? QvColors::accent() : kBarline;
-        if (f.leadingRepeatSelected || leadHovered_)
-            style.startRepeatColor = QvColors::accent();
+        // The repeat start at the bar's head is another barline than its end: it lights up only when
+        // it is taken or under the pointer itself.
+        style.startRepeatColor = f.leadingRepeatSelected || leadHovered_ ? QvColors::accent() : kBarline;
         p.save();
         p.translate(geo_.inner.topLeft());
         paintBarlines(p, *barlines_, style);
@@ -637,6 +638,10 @@ std::optional<QRectF> BarElement::manualNotesHint() const
     if (print_ || !manualNotesHint_ || geo_.hidden || geo_.slotSpan == 0 || geo_.chartBar || f.bar->notes.empty())
         return std::nullopt;
     const QRectF r = geo_.rect;
+    // Over the bar's top edge, ending where the chord row's beam begins: its notes' heads then keep
+    // clear of the beam and of the outline of an empty chord slot, which stands 1 px lower. The row
+    // stands higher in mode B than in mode A, and the hint with it.
+    const double top = geo_.chordRow.top() + 1.0 - ManualNotesGlyphPainter::kHeight;
     // Further in when a chord of the next bar sounds in early over this bar's end.
     double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
     // Clear of the signs at the bar's end (a final barline, a repeat with its flags), 2 px apart.
@@ -644,12 +649,11 @@ std::optional<QRectF> BarElement::manualNotesHint() const
         right = std::max(right, r.right() - geo_.inner.right() + endSignsReach(*barlines_, geo_.inner.width(), 1.0) + 2.0);
         // And of an end repeat's count where it stands at the bar's top right, level with the hint.
         const double countTop = geo_.inner.top() + barlines_->countAt.y();
-        if (!barlines_->countText.isEmpty() &&
-            countTop < r.top() - 3.0 + ManualNotesGlyphPainter::kHeight &&
-            countTop + barlines_->countStyle.lineBoxHeight() > r.top() - 3.0)
+        if (!barlines_->countText.isEmpty() && countTop < top + ManualNotesGlyphPainter::kHeight &&
+            countTop + barlines_->countStyle.lineBoxHeight() > top)
             right = std::max(right, r.right() - (geo_.inner.left() + barlines_->countAt.x()) + 2.0);
     }
-    return QRectF(r.right() - right - ManualNotesGlyphPainter::kWidth, r.top() - 3.0, ManualNotesGlyphPainter::kWidth,
+    return QRectF(r.right() - right - ManualNotesGlyphPainter::kWidth, top, ManualNotesGlyphPainter::kWidth,
                   ManualNotesGlyphPainter::kHeight);
 }
 
@@ -693,8 +697,8 @@ void BarElement::paint(QPainter& p, const QRectF& exposed) const
         p.restore();
     }
     if (!print_ && endHovered_) {
-        const double reach = (key_.felder.bar->endBarline == Barline::repeatEnd ||
-                              key_.felder.bar->endBarline == Barline::repeatBoth)
+        const double reach = (key_.felder.storedEndBarline == Barline::repeatEnd ||
+                              key_.felder.storedEndBarline == Barline::repeatBoth)
                                  ? 14.0
                                  : 5.0;
         paintHoverFrame(p, QRectF(geo_.rect.right() - kHoverZone, geo_.rect.top() - reach, kHoverZone,
@@ -790,8 +794,7 @@ QRectF BarElement::pointerMoved(const QPointF& point)
 {
     if (print_ || geo_.hidden || geo_.slotSpan == 0)
         return {};
-    const Bar& bar = *key_.felder.bar;
-    const bool end = bar.endBarline != Barline::normal && point.x() >= geo_.rect.right() - kHoverZone &&
+    const bool end = key_.felder.storedEndBarline != Barline::normal && point.x() >= geo_.rect.right() - kHoverZone &&
                      geo_.rect.contains(point);
     const bool lead = isRepeatStartSide(key_.felder.leadingBarline) && point.x() <= geo_.rect.left() + kHoverZone &&
                       geo_.rect.contains(point);

@@ -2,6 +2,7 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include "model/bar_timing.h"
+#include "sheet/layout/layout_passes.h"
 #include "sheet/layout/sheet_layout.h"
 
 #include <algorithm>
@@ -148,11 +149,14 @@ BarKey barKeyFor(const SheetLayout& layout, const LineAssembly& assembly, const 
     f.leadingBarline = geo.leadingBarline;
     f.endBarline = geo.endBarline;
     f.endRepeatCount = geo.endRepeatCount;
+    // A multi-bar rest's slot ends with its last bar's barline.
+    const int end = g + std::max(geo.slotSpan, 1) - 1;
+    f.storedEndBarline = layout.song().bars[static_cast<size_t>(end)]->endBarline;
     f.nextHasSectionLabel = geo.nextHasSectionLabel;
     f.labelAtLineStart = geo.labelAtLineStart;
     f.displayNumber = geo.displayNumber;
     f.selected = view.selectedBars.count(g) > 0;
-    f.endBarlineSelected = view.selectedBarline == g || view.selectedRepeatBarlines.count(g) > 0;
+    f.endBarlineSelected = view.selectedBarline == end || view.selectedRepeatBarlines.count(end) > 0;
     f.leadingRepeatSelected = (view.selectedBarline == g - 1 || view.selectedRepeatBarlines.count(g - 1) > 0) &&
                               isRepeatStartSide(geo.leadingBarline);
     f.selectedMarker = view.selectedMarker;
@@ -188,6 +192,8 @@ BarKey barKeyFor(const SheetLayout& layout, const LineAssembly& assembly, const 
     f.trailingPreExtensionBeats = assembly.trailingPreExtensionBeats(g);
     f.trailingPreExtensionChord = assembly.trailingPreExtensionChord(g);
     f.chartPreExtensionChord = assembly.chartPreExtensionChord(g);
+    if (!geo.chartBar && geo.staffShown() && !f.isFirstInLine && preExtendedFirstChord(layout.song(), g - 1))
+        f.preExtensionHeadAt = layout_pass::preExtensionHeadAt(layout, geo, assembly.incomingContinuation(g - 1));
     f.resizePreview = view.resizePreview;
     f.clipboardFilled = view.clipboardFilled;
     f.acceptsManualNotes = !view.chordNotesMode;

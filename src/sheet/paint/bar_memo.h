@@ -107,6 +107,9 @@ struct BarKey {
         // barline of its last bar, which is not the bar above.
         Barline endBarline = Barline::normal;
         int endRepeatCount = 2;
+        // That barline as the song stores it at the slot's last bar, which a tap at the slot's end takes
+        // (the one drawn may be a double before a section label).
+        Barline storedEndBarline = Barline::normal;
         bool nextHasSectionLabel = false;
         bool labelAtLineStart = false;
         int displayNumber = 1;
@@ -135,6 +138,9 @@ struct BarKey {
         double trailingPreExtensionBeats = 0.0;
         std::optional<ChordBar> trailingPreExtensionChord;
         std::optional<ChordBar> chartPreExtensionChord;
+        // Where the note of the bar's first chord sounding early stands over the bar before (see
+        // NotesRow::preExtensionHeadAt): it follows that bar's room.
+        std::optional<double> preExtensionHeadAt;
         const void* resizePreview = nullptr;
         bool clipboardFilled = false;
         bool acceptsManualNotes = true;

@@ -1,5 +1,6 @@
 #include "sheet/paint/marker_glyphs.h"
 
+#include "model/song_lines.h"
 #include "sheet/layout/mark_place.h"
 #include "sheet/layout/print_ref_lines.h"
 #include "sheet/paint/sheet_overlays.h"
@@ -126,7 +127,8 @@ std::optional<section_labels::AnchorLine> anchor(const SheetLayout& layout, cons
     if (!glyph)
         return std::nullopt;
     const LineGeometry& line = layout.line(layout.bar(bar)->line);
-    const size_t column = size_t(bar - line.firstBar);
+    // A bar of a multi-bar rest is shown by the rest's slot, which begins where its first bar does.
+    const size_t column = size_t(multiRestHeadOf(layout.song(), bar).value_or(bar) - line.firstBar);
     if (column >= line.barLefts.size())
         return std::nullopt;
     const double glyphBottom = glyph->glyphAt.y() + markerFlagStyle(kind, false).lineBoxHeight();

@@ -258,6 +258,7 @@ void paintLine(QPainter& p, const SheetLayout& layout, const LineElement& elemen
                                            .barCount = g.barCount,
                                            .barLefts = g.barLefts,
                                            .bars = std::move(bars),
+                                           .leadingBarline = g.leadingBarline,
                                            .selectedVolta = view.selectedVolta,
                                            .rejectedVolta = view.rejectedVolta,
                                            .previewSpan = view.voltaPreview,

@@ -21,6 +21,10 @@ namespace {
 constexpr double kTailRadius = 6.0;
 constexpr double kTailNameInset = 7.0;
 constexpr double kCrossLineNamePad = 2.0;
+// On screen a name keeps this much room to its beam's right end.
+constexpr double kTailNameRightRoom = 4.0;
+// In print: the least gap between the bar's last name and the tail's.
+constexpr double kPrintedTailNameGap = 3.0;
 
 // The border of the three sides away from the square one, as an open line.
 QPainterPath tailBorderPath(const QRectF& r, bool roundLeft, double radius)
@@ -134,17 +138,46 @@ std::vector<TailPiece> piecesOf(const LineElement& line, bool print)
             chord = pre_extension_tail::incomingChord(*k.felder.bar, k.felder.isFirstInLine);
             selected = k.felder.selected || k.selectedChordIdx.count(0) > 0;
         }
-        const QString name = chord ? tailNameOf(*chord, print) : QString();
-        const double nameWidth = name.isEmpty() ? 0.0 : chordGlyphTextWidth(name, style, print);
+        QString name = chord ? tailNameOf(*chord, print) : QString();
+        TextStyle nameStyle = style;
+        const auto widthOf = [&](const QString& text) { return chordGlyphTextWidth(text, nameStyle, print); };
+        double nameWidth = name.isEmpty() ? 0.0 : widthOf(name);
         TailPiece t = place(crossLine, stretch->rect, g.inner.right(), g.rect.right(), print, nameWidth,
                             style.lineBoxHeight());
+        // On screen the name keeps inside its beam, as a chord's own name keeps inside its block,
+        // clear of the name before it: cut where it is too wide, left out where not even its first
+        // letter fits.
+        if (!print && nameWidth > 0.0) {
+            const double room =
+                t.beam.width() - (crossLine ? 2.0 * kCrossLineNamePad : kTailNameInset + kTailNameRightRoom);
+            if (nameWidth > room) {
+                name = room > 0.0 ? cutWithEllipsis(name, room, widthOf) : QString();
+                if (!name.isEmpty() && widthOf(name) > room)
+                    name.clear();
+                nameWidth = name.isEmpty() ? 0.0 : widthOf(name);
+                t = place(crossLine, stretch->rect, g.inner.right(), g.rect.right(), print, nameWidth,
+                          style.lineBoxHeight());
+            }
+        }
+        // In print the bar's own names give way to it first (fitPrintedChordNames); where they
+        // cannot give way enough, in a line too short for them, it is set smaller, as they are.
+        if (print && !crossLine && nameWidth > 0.0)
+            if (const std::optional<double> namesRight = before->chordRow()->printedNamesRight) {
+                const double room = g.inner.right() - (*namesRight + kPrintedTailNameGap);
+                if (nameWidth > room) {
+                    nameStyle.size *= std::max(kLeastPrintedNameScale, room / nameWidth);
+                    nameWidth = widthOf(name);
+                    t = place(crossLine, stretch->rect, g.inner.right(), g.rect.right(), print, nameWidth,
+                              nameStyle.lineBoxHeight());
+                }
+            }
         t.bar = f.barIndex + 1;
         t.barBefore = f.barIndex;
         t.drawn = chord.has_value();
         if (chord) {
             t.chord = *chord;
             t.name = name;
-            t.nameStyle = style;
+            t.nameStyle = nameStyle;
             t.struckThrough = !print && chord->hideInPrintMode;
         }
         t.selected = selected;
@@ -194,7 +227,10 @@ void paint(QPainter& p, const std::vector<TailPiece>& pieces, const AppSettings&
             }
             const QColor border =
                 selected ? QvColors::accent() : QvColors::sheetChordBorderFor(settings.chordColorPreset, false);
-            p.strokePath(tailBorderPath(box, roundLeft, kTailRadius), QPen(border, 1.0));
+            // The border's open ends stop half its width short of the beam's end, so that its ink ends
+            // with the beam's, at the barline, clear of the frame's line there.
+            const QRectF bordered = box.adjusted(roundLeft ? 0.0 : 0.5, 0.0, roundLeft ? -0.5 : 0.0, 0.0);
+            p.strokePath(tailBorderPath(bordered, roundLeft, kTailRadius), QPen(border, 1.0));
         }
         if (t.name.isEmpty())
             continue;

@@ -1,6 +1,7 @@
 #include "sheet/paint/volta_strip.h"
 
 #include "model/volta_labels.h"
+#include "sheet/engrave/staff_metrics.h"
 #include "sheet/layout/print_ref_lines.h"
 #include "theme/qv_colors.h"
 #include "widgets/glyphs/smufl_painters.h"
@@ -29,6 +30,33 @@ bool endingHolds(const VoltaEnding& e, int bar)
 bool isRepeatBarline(Barline b)
 {
     return b == Barline::repeatEnd || b == Barline::repeatStart || b == Barline::repeatBoth;
+}
+
+// How far from a bar's edge the top flag of a repeat sign standing there reaches across it: from the
+// sign's thick line, which stands one thick line in from the edge where the barline repeats both
+// ways inside the line. The bars draw their repeat signs at the sheet's scale, the flags rising from
+// the top of the bar into the strip; a printed staff's signs stand lower, about its middle line.
+double flagTipFromEdge(bool shifted)
+{
+    const double thick = kThickBarlineWidth;
+    return (shifted ? thick : 0.0) + thick / 2.0 + RepeatFlagShape(thick, 1.0).reach();
+}
+
+// The same for the foot of the flag, where it leaves the thick line: it reaches a little past the
+// edge the sign stands at (a negative value where it stays inside its bar).
+double flagFootBeyondEdge(bool shifted)
+{
+    const double thick = kThickBarlineWidth;
+    const RepeatFlagShape flag(thick, 1.0);
+    return flag.b * flag.sn - thick / 2.0 - (shifted ? thick : 0.0);
+}
+
+// How far an end of a bracket moves in from the bar's edge so that its hook, drawn 1.5 in from the
+// end with a 1.8 stroke, keeps this clear of ink that reaches `reach` in from the edge.
+double hookClearOf(double reach)
+{
+    constexpr double kClearance = 2.0;
+    return std::max(0.0, reach + kClearance - (1.5 - 1.8 / 2.0));
 }
 
 const VoltaEnding* secondEnding(const VoltaPair& pair)
@@ -96,10 +124,29 @@ std::optional<VoltaSpan> VoltaStrip::spanInLine(const VoltaPair& pair, const Vol
     span.right = edgeAt(*last - in_.firstBarIndex + 1);
     span.closesHere = ending.hasSecondSegment() ? *last == *ending.lastBar2 : *last == ending.lastBar;
     span.endsSecondSegment = ending.lastBar2.has_value() && *last == *ending.lastBar2;
-    const int local = *last - in_.firstBarIndex;
-    if (span.closesHere && local >= 0 && size_t(local) < in_.bars.size() && in_.bars[size_t(local)] &&
-        isRepeatBarline(in_.bars[size_t(local)]->endBarline))
-        span.right -= 10.0;
+    // An end clears the repeat sign it meets: the flags of a sign that stands at its bar's edge rise
+    // into the strip and reach some way across the bar, and the foot of a sign's flag just past it.
+    const auto endBarlineOf = [&](int local) -> std::optional<Barline> {
+        if (local < 0)
+            return in_.leadingBarline;
+        if (size_t(local) < in_.bars.size() && in_.bars[size_t(local)])
+            return in_.bars[size_t(local)]->endBarline;
+        return std::nullopt;
+    };
+    const int lastLocal = *last - in_.firstBarIndex;
+    if (const std::optional<Barline> end = endBarlineOf(lastLocal); span.closesHere && end && isRepeatBarline(*end)) {
+        const bool inside = lastLocal + 1 < in_.barCount;
+        span.right -= isRepeatEndSide(*end) ? hookClearOf(flagTipFromEdge(*end == Barline::repeatBoth && inside))
+                                            : 10.0;
+    }
+    const int firstLocal = *first - in_.firstBarIndex;
+    if (const std::optional<Barline> before = endBarlineOf(firstLocal - 1); before && pair.isSegmentStart(*first)) {
+        const bool inside = firstLocal > 0;
+        if (isRepeatStartSide(*before))
+            span.left += hookClearOf(flagTipFromEdge(*before == Barline::repeatBoth && inside));
+        else if (isRepeatEndSide(*before))
+            span.left += hookClearOf(flagFootBeyondEdge(false));
+    }
     return span;
 }
 

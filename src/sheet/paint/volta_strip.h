@@ -81,6 +81,9 @@ public:
         int barCount = 0;
         std::vector<double> barLefts{};  // relative to the strip, barCount + 1 values from 0
         std::vector<BarPtr> bars{};
+        // The barline the line opens with (a start repeat the line's first bar draws), none for a
+        // plain one.
+        std::optional<Barline> leadingBarline{};
         std::optional<VoltaPair> selectedVolta{};
         std::optional<VoltaPair> rejectedVolta{};
         std::optional<VoltaPreviewSpan> previewSpan{};

@@ -962,8 +962,9 @@ void PageSheetState::onRubberbandStart(QPointF local, QPointF global)
         return;
     rubber_.dragSelectPointer = global;
     const std::optional<int> bar = barIdxAt(local);
+    // A multi-bar rest's slot ends with its last bar's barline.
     const bool onBarline = bar && isOnRightEdge(*bar, local)
-                        && song().bars[static_cast<size_t>(*bar)]->endBarline != Barline::normal;
+                        && song().bars[static_cast<size_t>(slotEndBar(song(), *bar))]->endBarline != Barline::normal;
     setSelectedVolta(std::nullopt);
     if (!onBarline)
         setSelectedBarline(std::nullopt);

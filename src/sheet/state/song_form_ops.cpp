@@ -905,6 +905,10 @@ void SongFormOps::placeMarkerAt(int b, MarkerKind kind)
 {
     if (!inSong(page_.song(), b) || kind == MarkerKind::timeSig)
         return;
+    // A multi-bar rest's slot stands for its bars and draws what its last bar carries at its end: a
+    // sign read at a bar's end, put on the slot, goes on that bar, and the rest stays whole.
+    if (isReadAtBarEnd(kind))
+        b = slotEndBar(page_.song(), b);
     MarkerPlaceController* c = page_.markerPlaceController();
     page_.pushUndo();
     Song next = page_.song();
@@ -1300,13 +1304,17 @@ std::optional<std::pair<int, Offset>> SongFormOps::reanchorMarker(int b, MarkerK
     if (!base)
         return std::nullopt;
     const double x = *base + o.dx;
-    const int h = barIndexAtX(g->barLefts, n, x);
-    if (h == column || !inSong(song, first + h) || hasMark(barAtIndex(song, first + h), kind))
+    int target = first + barIndexAtX(g->barLefts, n, x);
+    // Over a multi-bar rest the mark belongs to the bar of the slot it is read at: a fine to its last,
+    // a segno or coda to its first. Moved within the slot it stays on its bar.
+    if (const std::optional<int> head = multiRestHeadOf(song, target))
+        target = isReadAtBarEnd(kind) ? slotEndBar(song, target) : *head;
+    if (target == b || !inSong(song, target) || hasMark(barAtIndex(song, target), kind))
         return std::nullopt;
-    const std::optional<double> tbase = markerBaseLeft(first + h, kind, g->barLefts, h);
+    const std::optional<double> tbase = markerBaseLeft(target, kind, g->barLefts, target - first);
     if (!tbase)
         return std::nullopt;
-    return std::pair<int, Offset>{first + h, Offset{x - *tbase, o.dy}};
+    return std::pair<int, Offset>{target, Offset{x - *tbase, o.dy}};
 }
 
 // ---------------------------------------------------------------- time signatures

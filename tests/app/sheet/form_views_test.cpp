@@ -352,9 +352,9 @@ TEST_F(FormViewsTest, DraggingTheEndOfAFirstEndingInItsStripMovesTheRepeatEndInO
     const SongPtr before = state().songPtr();
     const LineGeometry& line = page->layout().line(1);
     ASSERT_TRUE(line.hasVolta);
-    // The grip of the first ending: the right end of its bracket over bar 5, which stops 10 px short
-    // of the repeat sign.
-    const QPointF grip(line.barAreaLeft() + line.barLefts[2] - 15.0, line.top + line.markerHeight + 8.0);
+    // The grip of the first ending: the right end of its bracket over bar 5, which stops short of the
+    // repeat sign's flag (18.8 px from the barline), and the 20 px before it.
+    const QPointF grip(line.barAreaLeft() + line.barLefts[2] - 25.0, line.top + line.markerHeight + 8.0);
     QTest::mousePress(page.get(), Qt::LeftButton, {}, widgetAt(grip));
     QTest::mouseMove(page.get(), widgetAt(QPointF(centreOf(6).x(), grip.y())));
     QTest::mouseRelease(page.get(), Qt::LeftButton, {}, widgetAt(QPointF(centreOf(6).x(), grip.y())));

@@ -6,6 +6,11 @@
 #include "shell/dokument_tab.h"
 #include "shell/fake_document_ports.h"
 #include "support/bundled_fonts.h"
+#include "support/qstring_printer.h"
+#include "sheet/layout/chord_row.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/line_element.h"
+#include "shell/print_mode_controller.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -76,6 +81,31 @@ TEST_F(SheetPageTest, ALongSongReportsTheHeightItIsLaidOutTo)
     EXPECT_GE(tab->sheetHeight.get(), lastLine);
     EXPECT_LE(tab->sheetHeight.get(), lastLine + 160.0);
     EXPECT_LT(tab->sheetHeight.get(), 0.8 * (500 * 333.0 + 80.0));
+}
+
+// The print preview shows the print look chosen in the settings: its bars set their chords in that
+// look's face, the formal look's engraved one or the handwritten look's script.
+TEST_F(SheetPageTest, ThePrintPreviewShowsTheChosenLook)
+{
+    setChord(0, QStringLiteral("Cmaj7"));
+    const struct {
+        PrintModeVariant look;
+        const char* face;
+    } looks[] = {{PrintModeVariant::formal, "Norfolk PlainChords Std"},
+                 {PrintModeVariant::handwritten, "PetalumaScript"},
+                 {PrintModeVariant::formal, "Norfolk PlainChords Std"}};
+    for (const auto& [look, face] : looks) {
+        SCOPED_TRACE(face);
+        tab->printModeController.setVariant(look);
+        clock.flush();
+        EXPECT_EQ(page->layout().printVariant(), look);
+        const BarElement* bar = page->page().line(0)->bars()[0].get();
+        ASSERT_TRUE(bar && (bar->chart() || bar->chordRow()));
+        if (bar->chart())
+            EXPECT_EQ(bar->chart()->family, QString::fromLatin1(face));
+        else
+            EXPECT_EQ(printChordFamily(bar->chordRow()->variant), QString::fromLatin1(face));
+    }
 }
 
 TEST_F(SheetPageTest, DraggingWithTheMouseSelectsBarsAndTheBarsShowIt)

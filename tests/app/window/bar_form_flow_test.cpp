@@ -1,25 +1,33 @@
 #include "main_window_rig.h"
 
+#include "app/sheet/form_popups_view.h"
 #include "app/sheet/sheet_page.h"
 #include "app/toolbar/song_toolbar.h"
 #include "base/text_metrics.h"
 #include "model/arrangement_check.h"
 #include "model/bar.h"
 #include "model/form_rules.h"
+#include "model/marker_kind.h"
+#include "model/playback_order.h"
+#include "model/song_lines.h"
 #include "model/vrn_file.h"
 #include "sheet/engrave/display_list.h"
+#include "sheet/layout/sheet_layout.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/barline_painter.h"
+#include "sheet/paint/marker_glyphs.h"
 #include "sheet/state/document_history.h"
 #include "support/bundled_fonts.h"
 #include "support/qstring_printer.h"
 #include "support/song_form_builder.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -27,6 +35,7 @@
 #include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 // Bar commands of the real window on what the sheet shows, a multi-bar rest, the song's last bar, a
 // repeat: the command takes what the sheet shows, and the song's form stays whole. The song is
@@ -83,6 +92,18 @@ protected:
             key(Qt::Key_Escape);
     }
     size_t undoSteps() { return sheet().state().history().undoStack().size(); }
+    // A row of a song tool's menu, and a click on the slot of `bar`.
+    void toolRow(StTool tool, const QString& row, int bar)
+    {
+        StBtn* button = view->songToolbar()->button(tool);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        settle();
+        chooseRow(row);
+        clickWindow(lowInBar(bar));
+    }
+    // Whether the multi-bar rest headed at `head` still stands for its bars.
+    bool restWhole(int head, int bars) { return song().bars[size_t(head)]->multiRestCount == std::optional<int>(bars); }
     // A song written to a file and opened in the window.
     void open(const Song& written)
     {
@@ -401,6 +422,235 @@ INSTANTIATE_TEST_SUITE_P(Looks, RestEndingARepeat,
                          ::testing::Values(Look{"OnScreen"}, Look{"InPrint", true},
                                            Look{"OnScreenOnAStaff", false, SongModus::modeB},
                                            Look{"InPrintOnAStaff", true, SongModus::modeB}),
+                         [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- signs put on a rest's slot
+
+class SignsOnARest : public BarFormFlow<Look> {
+protected:
+    // The start barline the sheet draws at the start of the slot of `bar`, on screen and on paper, as
+    // drawnEnd says the end.
+    std::string drawnStart(int bar)
+    {
+        const QFontTextMetrics metrics;
+        const SheetLayout paper(std::make_shared<const Song>(song()), settings.settings(), true, metrics);
+        const auto name = [](const std::optional<Barline>& b) { return valueName(b.value_or(Barline::normal)).toStdString(); };
+        return name(sheet().page().barElement(bar)->geometry().leadingBarline) + " " + name(paper.bar(bar)->leadingBarline);
+    }
+    // Just inside the right edge of the slot of `bar`, at its top above the chord row, clear of the
+    // chord row and the staff, which take a click of their own: where its end barline is taken.
+    QPoint atSlotEnd(int bar)
+    {
+        const QRectF box = sheet().toWidget(sheet().page().barElement(bar)->geometry().rect);
+        return sheet().mapTo(&window, QPointF(box.right() - 6.0, box.top() + 2.0).toPoint());
+    }
+    // The barline tool's row, and a click on the slot of `bar`.
+    void barlineTool(const QString& row, int bar) { toolRow(StTool::strich, row, bar); }
+    bool endShownSelected(int bar) { return sheet().page().barElement(bar)->key().felder.endBarlineSelected; }
+};
+
+// The repeat tool and the barline tool on a four-bar rest's slot: a repeat start stands before the
+// rest's first bar, an end sign (a repeat end, a double or final barline) at the end of its last bar,
+// where the slot draws them, and the rest stays whole; Delete after placing, the same tool again, or a
+// tap on the slot's end and Delete take the end sign away. Playback follows the repeat as it is drawn.
+TEST_P(SignsOnARest, StandAtTheSlotsEdgesAndTheRestStaysWhole)
+{
+    settings.setGlobalModus(GetParam().modus);
+    // Bar 0, a rest of bars 1–4, bar 5 and a rest of bars 6–9 that ends the song.
+    open(song_form_test::formSong(". M4 . . . . M4 . . |]"));
+    ASSERT_EQ(sheet().page().barElement(1)->geometry().slotSpan, 4) << "one slot for the rest";
+
+    repeatTool(1);
+    EXPECT_EQ(form(), QStringLiteral("0 repeatStart | 9 finalDouble"));
+    EXPECT_TRUE(restWhole(1, 4));
+    EXPECT_EQ(drawnStart(1), "repeatStart repeatStart");
+
+    // The repeat's end opens its pass count at the slot's end.
+    key(Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
+    clickWindow(lowInBar(1));
+    EXPECT_EQ(form(), QStringLiteral("0 repeatStart | 4 repeatEnd×2 | 9 finalDouble"));
+    EXPECT_TRUE(restWhole(1, 4));
+    ASSERT_NE(formStepper(), nullptr) << "the pass count opens";
+    QTest::mouseClick(formStepper()->upArrow(), Qt::LeftButton);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(form(), QStringLiteral("0 repeatStart | 4 repeatEnd×3 | 9 finalDouble"));
+    EXPECT_EQ(flaws(), "");
+    EXPECT_EQ(drawnStart(1), "repeatStart repeatStart");
+    EXPECT_EQ(drawnEnd(1), "repeatEnd repeatEnd");
+    EXPECT_EQ(expandPlaybackOrder(song()), (std::vector<int>{0, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // Delete takes the sign just placed.
+    key(Qt::Key_Delete);
+    EXPECT_EQ(form(), QStringLiteral("0 repeatStart | 9 finalDouble"));
+    EXPECT_TRUE(restWhole(1, 4));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(form(), QStringLiteral("0 repeatStart | 4 repeatEnd×3 | 9 finalDouble"));
+
+    // The repeat end tool once more on the slot takes the end away.
+    key(Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
+    key(Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
+    clickWindow(lowInBar(1));
+    EXPECT_EQ(form(), QStringLiteral("0 repeatStart | 9 finalDouble"));
+    EXPECT_TRUE(restWhole(1, 4));
+    EXPECT_EQ(drawnEnd(1), "normal normal") << "the start sign alone";
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(form(), QStringLiteral("0 repeatStart | 4 repeatEnd×3 | 9 finalDouble"));
+
+    // Over the slot's end the pointer marks its repeat end and a tap takes it, shown taken; a double
+    // tap there, or a right click, offers its count; Delete takes it away.
+    QTest::mouseMove(window.windowHandle(), atSlotEnd(1));
+    settle();
+    EXPECT_TRUE(sheet().page().barElement(1)->endBarlineHovered());
+    clickWindow(atSlotEnd(1));
+    EXPECT_EQ(sheet().state().selection().selectedBarline, std::optional<int>(4));
+    EXPECT_TRUE(endShownSelected(1));
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, atSlotEnd(1));
+    settle();
+    ASSERT_NE(formStepper(), nullptr) << "a double tap opens the count";
+    QTest::mouseClick(formStepper()->upArrow(), Qt::LeftButton);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(form(), QStringLiteral("0 repeatStart | 4 repeatEnd×4 | 9 finalDouble"));
+    clickWindow(atSlotEnd(1), Qt::RightButton);
+    EXPECT_EQ(chooseRowBeginning(QStringLiteral("Repeats")), QStringLiteral("Repeats: 4"));
+    ASSERT_NE(formStepper(), nullptr);
+    QTest::mouseClick(formStepper()->upArrow(), Qt::LeftButton);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(form(), QStringLiteral("0 repeatStart | 4 repeatEnd×5 | 9 finalDouble"));
+    EXPECT_EQ(drawnEnd(1), "repeatEnd repeatEnd");
+    clickWindow(atSlotEnd(1));
+    ASSERT_EQ(sheet().state().selection().selectedBarline, std::optional<int>(4));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(form(), QStringLiteral("0 repeatStart | 9 finalDouble"));
+    EXPECT_TRUE(restWhole(1, 4));
+    EXPECT_EQ(drawnEnd(1), "normal normal");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(form(), QStringLiteral("0 repeatStart | 4 repeatEnd×5 | 9 finalDouble"));
+
+    // The barline tool on the rest that ends the song: its last bar ends the song.
+    barlineTool(QStringLiteral("Double barline"), 6);
+    EXPECT_EQ(form(), QStringLiteral("0 repeatStart | 4 repeatEnd×5 | 9 doubleBarline"));
+    EXPECT_TRUE(restWhole(6, 4));
+    EXPECT_EQ(flaws(), "");
+    EXPECT_EQ(drawnEnd(6), "doubleBarline doubleBarline");
+    barlineTool(QStringLiteral("Final barline"), 6);
+    EXPECT_EQ(form(), QStringLiteral("0 repeatStart | 4 repeatEnd×5 | 9 finalDouble"));
+    EXPECT_TRUE(restWhole(6, 4));
+    EXPECT_EQ(flaws(), "");
+    EXPECT_EQ(drawnEnd(6), "finalDouble finalDouble");
+    EXPECT_TRUE(checkArrangement(song()).issues.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, SignsOnARest,
+                         ::testing::Values(Look{"OnChordRows"}, Look{"OnAStaff", false, SongModus::modeB}),
+                         [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- marks put on a rest's slot
+
+class MarksOnARest : public BarFormFlow<Look> {
+protected:
+    // The jump tool's row (a form of D.C. or D.S., To Coda, Fine) and a click on the slot of `bar`.
+    void jumpTool(const QString& row, int bar) { toolRow(StTool::daCapo, row, bar); }
+    // The marks of the form the bars carry: "4 fine | 9 dcAlFine".
+    QString marks()
+    {
+        QStringList out;
+        for (size_t i = 0; i < song().bars.size(); ++i)
+            for (const QString& mark : song_form_test::marksOf(*song().bars[i]))
+                out << QStringLiteral("%1 %2").arg(i).arg(mark);
+        return out.join(QStringLiteral(" | "));
+    }
+    // Where the sheet draws the mark of `bar`, on screen and on paper: in the end half or the start half
+    // of the slot that shows the bar ("end of 1": of the slot drawn by bar 1), else "elsewhere" or
+    // "not drawn".
+    std::string drawnAt(int bar, MarkerKind kind)
+    {
+        const QFontTextMetrics metrics;
+        const SheetLayout paper(std::make_shared<const Song>(song()), settings.settings(), true, metrics);
+        const auto where = [&](const SheetLayout& layout) -> std::string {
+            const std::optional<marker_glyphs::Placed> glyph = marker_glyphs::find(layout, metrics, bar, kind);
+            if (!glyph)
+                return "not drawn";
+            const int slot = multiRestHeadOf(layout.song(), bar).value_or(bar);
+            const QRectF box = layout.bar(slot)->rect;
+            const double x = glyph->box.center().x();
+            if (x < box.left() || x > box.right())
+                return "elsewhere";
+            return (x > box.center().x() ? "end of " : "start of ") + std::to_string(slot);
+        };
+        return where(sheet().page().layout()) + ", " + where(paper);
+    }
+    // The bars in the order playback plays them.
+    std::vector<int> played() { return expandPlaybackOrder(song()); }
+};
+
+// Fine and D.C. al Fine put on four-bar rests with the jump tool: each goes on the rest's last bar,
+// where playback reads it once the rest has sounded, and is drawn at the end of the rest's slot on
+// screen and on paper; the rests stay whole. Delete takes the mark just placed away, a drag within the
+// slot leaves the Fine on its bar, and the tool once more on the slot takes the Fine away. Playback
+// plays to the D.C. al Fine, from the start again and ends at the Fine.
+TEST_P(MarksOnARest, StandAtTheEndOfTheSlotAndTheRestStaysWhole)
+{
+    settings.setGlobalModus(GetParam().modus);
+    // Bar 0, a rest of bars 1–4, bar 5 and a rest of bars 6–9 that ends the song.
+    open(song_form_test::formSong("c=C M4 . . . c=G7 M4 . . |]"));
+    ASSERT_EQ(sheet().page().barElement(1)->geometry().slotSpan, 4) << "one slot for the rest";
+    ASSERT_EQ(sheet().page().barElement(6)->geometry().slotSpan, 4);
+    const std::vector<int> straight{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+    jumpTool(QStringLiteral("Fine / End"), 1);
+    EXPECT_EQ(marks(), QStringLiteral("4 fine"));
+    EXPECT_TRUE(restWhole(1, 4));
+    EXPECT_EQ(flaws(), "");
+    EXPECT_EQ(drawnAt(4, MarkerKind::fine), "end of 1, end of 1");
+    EXPECT_EQ(played(), straight) << "a Fine ends the song only after an al Fine jump";
+
+    jumpTool(QStringLiteral("D.C. al Fine"), 6);
+    EXPECT_EQ(marks(), QStringLiteral("4 fine | 9 dcAlFine"));
+    EXPECT_TRUE(restWhole(1, 4));
+    EXPECT_TRUE(restWhole(6, 4));
+    EXPECT_EQ(flaws(), "");
+    EXPECT_EQ(drawnAt(9, MarkerKind::daCapoFine), "end of 6, end of 6");
+    const std::vector<int> toTheFine{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4};
+    EXPECT_EQ(played(), toTheFine);
+    EXPECT_TRUE(checkArrangement(song()).issues.empty());
+
+    // Delete takes the mark just placed away; undo brings it back.
+    key(Qt::Key_Delete);
+    EXPECT_EQ(marks(), QStringLiteral("4 fine"));
+    EXPECT_TRUE(restWhole(6, 4));
+    EXPECT_EQ(played(), straight);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(marks(), QStringLiteral("4 fine | 9 dcAlFine"));
+
+    // The Fine held and dragged a little to the left stays on its bar, drawn in the rest's slot.
+    const QFontTextMetrics metrics;
+    const std::optional<marker_glyphs::Placed> fine = marker_glyphs::find(sheet().page().layout(), metrics, 4, MarkerKind::fine);
+    ASSERT_TRUE(fine.has_value());
+    const QPoint grip = sheet().toWidget(fine->box).center().toPoint();
+    QTest::mousePress(&sheet(), Qt::LeftButton, {}, grip);
+    clock.advance(std::chrono::milliseconds(150));
+    QTest::mouseMove(&sheet(), grip - QPoint(15, 0));
+    QTest::mouseMove(&sheet(), grip - QPoint(30, 0));
+    QTest::mouseRelease(&sheet(), Qt::LeftButton, {}, grip - QPoint(30, 0));
+    settle();
+    EXPECT_EQ(marks(), QStringLiteral("4 fine | 9 dcAlFine"));
+    EXPECT_TRUE(restWhole(1, 4));
+    ASSERT_TRUE(song().bars[4]->fineOffset.has_value()) << "moved";
+    EXPECT_LT(song().bars[4]->fineOffset->dx, -20.0);
+    EXPECT_EQ(drawnAt(4, MarkerKind::fine), "end of 1, end of 1");
+    EXPECT_EQ(played(), toTheFine);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_FALSE(song().bars[4]->fineOffset.has_value());
+
+    // The Fine tool once more on the slot takes the Fine away: the D.C. al Fine plays on to the end.
+    jumpTool(QStringLiteral("Fine / End"), 1);
+    EXPECT_EQ(marks(), QStringLiteral("9 dcAlFine"));
+    EXPECT_TRUE(restWhole(1, 4));
+    EXPECT_EQ(flaws(), "");
+    EXPECT_EQ(played(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, MarksOnARest,
+                         ::testing::Values(Look{"OnChordRows"}, Look{"OnAStaff", false, SongModus::modeB}),
                          [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
 
 }  // namespace

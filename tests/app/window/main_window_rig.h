@@ -11,6 +11,7 @@
 #include "app/toolbar/metro_group.h"
 #include "app/toolbar/top_toolbar.h"
 #include "app/window/main_window_view.h"
+#include "app/sheet/form_popups_view.h"
 #include "app/sheet/sheet_page.h"
 #include "base/text_metrics.h"
 #include "sheet/layout/sheet_layout.h"
@@ -19,6 +20,7 @@
 #include "widgets/small_controls.h"
 
 #include <QApplication>
+#include <QList>
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
@@ -141,6 +143,16 @@ struct MainWindowRig : ShellStateRig {
         for (QvPopupOverlay* o : window.findChildren<QvPopupOverlay*>())
             if (!o->removed() && o->isVisible() && !o->config().isSubmenu && !o->config().isStatic)
                 return o;
+        return nullptr;
+    }
+    // The stepper of the open popup (a repeat's count of passes, an ending's passes); it carries no
+    // meta-object of its own, so it is found by its type.
+    FormStepper* formStepper()
+    {
+        QvPopupOverlay* o = popup();
+        for (QWidget* w : o ? o->findChildren<QWidget*>() : QList<QWidget*>{})
+            if (auto* stepper = dynamic_cast<FormStepper*>(w))
+                return stepper;
         return nullptr;
     }
     void chooseRow(const QString& label) { chooseRowIn(popup(), label); }

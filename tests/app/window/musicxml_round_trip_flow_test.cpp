@@ -383,14 +383,6 @@ struct EndingsFlow : Flow {
     QPointF inBracketBand(int bar) { return {barBox(bar).center().x(), barBox(bar).top() - 6.0}; }
     // Low in the bar, below its chord row: where a right click opens the bar's own menu.
     QPointF lowInBar(int bar) { return {barBox(bar).center().x(), barBox(bar).bottom() - 6.0}; }
-    FormStepper* stepper()
-    {
-        QvPopupOverlay* o = popup();
-        for (QWidget* w : o ? o->findChildren<QWidget*>() : QList<QWidget*>{})
-            if (auto* s = dynamic_cast<FormStepper*>(w))
-                return s;
-        return nullptr;
-    }
     QString form() { return song_form_test::endingsInWords(page().state().song()); }
     bool everyBarSounds() { return checkArrangement(page().state().song()).issues.empty(); }
 };
@@ -428,8 +420,8 @@ TEST(MusicXmlRoundTripFlow, EndingsPlacedWithTheVoltaToolComeBackAsPlaced)
 
     f.rightClick(f.inBracketBand(2));
     f.chooseRow(en.voltaFirstEndingPassesLabel(QStringLiteral("1.")));
-    ASSERT_NE(f.stepper(), nullptr);
-    QTest::mouseClick(f.stepper()->upArrow(), Qt::LeftButton);
+    ASSERT_NE(f.formStepper(), nullptr);
+    QTest::mouseClick(f.formStepper()->upArrow(), Qt::LeftButton);
     f.settle();
     f.key(Qt::Key_Escape);
     EXPECT_EQ(f.form(), QStringLiteral("0 |: | 3 repeatEnd×3 | 5 doubleBarline | group 2-3 [1,2], 4-5 [3]"));

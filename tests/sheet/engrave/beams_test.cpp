@@ -60,6 +60,14 @@ TEST(BalkenGruppen, GroupsByMetre)
         {"a leap of 10 steps does not", run(0, 0.5, 2, {71, 88}), 4, 1, {{0, 1}}},
         {"only the first note of a chord takes part", {resolved(note(0, 0.5, 60)), resolved(note(0, 0.5, 64)),
                                                         resolved(note(0.5, 0.5, 62))}, 4, 1, {{0, 2}}},
+        // 5/4 chords C–E from 0 and G–B from 2.5, each note's pieces in turn: C's half and eighth, E's
+        // half and eighth, then G's and B's eighth and quarters. C's eighth beams to G's.
+        {"a chord cut into pieces: its first note's eighth beams to the next chord's",
+         {resolved(note(0, 2, 60), true), resolved(note(2, 0.5, 60)), resolved(note(0, 2, 64), true),
+          resolved(note(2, 0.5, 64)), resolved(note(2.5, 0.5, 67), true), resolved(note(3, 1, 67), true),
+          resolved(note(4, 1, 67)), resolved(note(2.5, 0.5, 71), true), resolved(note(3, 1, 71), true),
+          resolved(note(4, 1, 71))},
+         5, 1, {{1, 4}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(balkenGruppen(c.notes, c.beatUnit, c.barBeats), c.expected) << c.name;

@@ -163,6 +163,21 @@ TEST(NoteGlyph, StemsFlagsAndDots)
     ASSERT_EQ(glyphs.size(), 3u);
     EXPECT_EQ(glyphs[1].code, 0xE242);
     EXPECT_EQ(glyphs[2].code, 0xE1E7);
+    // The dotted whole of a full 6/4 bar: a whole head without a stem, and its dot 4.5 right of the
+    // whole head's wider ink (8 px). The whole rest of a 12/8 bar has no dot.
+    out = draw(noteOf(6));
+    EXPECT_TRUE(shapes<RectItem>(out).empty());
+    glyphs = shapes<GlyphItem>(out);
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_EQ(glyphs[0].code, 0xE0A2);
+    EXPECT_EQ(glyphs[1].code, 0xE1E7);
+    EXPECT_EQ(glyphs[1].at, QPointF(7 + 8 + 4.5, 50));
+    NoteGlyph wholeBarRest = noteOf(6);
+    wholeBarRest.isRest = true;
+    glyphs = shapes<GlyphItem>(draw(wholeBarRest));
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(glyphs[0].code, 0xE4E3);
+    EXPECT_EQ(glyphs[0].code2, 0);
 }
 
 TEST(NoteGlyph, StemLengthBounds)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace note_row_layout_test {
@@ -326,6 +327,98 @@ TEST(NoteRowLayout, AChordHeldIntoTheBarIsWrittenAsItsStartWithoutSignsOfItsOwn)
         const NoteRowLayout held = layoutNoteRow(next, context, 208, 100);
         EXPECT_EQ(headYs(held, NoteRowLayer::continuationNotes), c.headYs);
         EXPECT_EQ(signCount(held, NoteRowLayer::continuationNotes), 0u);
+    }
+}
+
+// A chord held into the bar is written for as long as it sounds there, in the values any note of
+// that length takes from the bar's start, tied to each other: not one glyph a value short.
+TEST(NoteRowLayout, AChordHeldIntoTheBarIsWrittenAsLongAsItSoundsThere)
+{
+    constexpr char16_t whole = 0xE0A2, half = 0xE0A3, black = 0xE0A4;
+    struct Case {
+        const char* name;
+        double barBeats, beatUnit;
+        double held;                  // beats of the bar the chord sounds in
+        std::vector<ChordBar> chords;  // the bar's own
+        AutoChordNotesMode mode;
+        std::vector<char16_t> heads;  // by piece, from the bar's start
+        size_t dots;
+        size_t ties;
+    };
+    const Case cases[] = {
+        {"6/4, the whole bar: a dotted whole", 6, 1, 6, {}, AutoChordNotesMode::root, {whole}, 1, 0},
+        {"5/4, the whole bar: a whole tied to a quarter", 5, 1, 5, {}, AutoChordNotesMode::root, {whole, black}, 0, 1},
+        {"4/4, two and a half beats: a half tied to an eighth", 4, 1, 2.5, {chord(2.5, 1.5, "F")},
+         AutoChordNotesMode::root, {half, black}, 0, 1},
+        {"6/8, two and a half beats: a dotted quarter tied to a quarter", 3, 1.5, 2.5, {chord(2.5, 0.5, "F")},
+         AutoChordNotesMode::root, {black, black}, 1, 1},
+        {"a triad of 5/4 held for the bar: a tie for each of its three notes", 5, 1, 5, {},
+         AutoChordNotesMode::triad, {whole, black}, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotesRow r = modeB(fx::bar({}, c.chords));
+        r.barBeats = c.barBeats;
+        r.beatUnit = c.beatUnit;
+        r.autoChordNotesMode = c.mode;
+        r.incomingContinuation = IncomingContinuation{chord(0, 4 + c.held, "C"), c.held, {}};
+        const NoteRowLayout l = layoutNoteRow(r, screen(), 300, 100);
+        std::vector<std::pair<double, char16_t>> heads;
+        size_t dots = 0;
+        for (const GlyphItem& g : shapes<GlyphItem>(l, NoteRowLayer::continuationNotes)) {
+            if (g.code >= whole && g.code <= black && g.at.y() == 50 + 4.5 * 6)  // C 4, the chord's lowest
+                heads.emplace_back(g.at.x(), g.code);
+            dots += g.code == 0xE1E7 && g.at.y() > 50 + 4.5 * 4 ? 1 : 0;
+        }
+        std::sort(heads.begin(), heads.end());
+        std::vector<char16_t> codes;
+        for (const auto& [x, code] : heads)
+            codes.push_back(code);
+        EXPECT_EQ(codes, c.heads);
+        EXPECT_EQ(dots, c.dots);
+        EXPECT_EQ(shapes<BowItem>(l, NoteRowLayer::ties).size(), c.ties);
+    }
+}
+
+// A chord held into the bar is written there as a chord of the bar is: its low notes on their ledger
+// lines, the upper note of a second beside the lower across the stem.
+TEST(NoteRowLayout, AChordHeldIntoTheBarHasItsLedgerLinesAndSeconds)
+{
+    struct Case {
+        const char* name;
+        const char* chord;
+        size_t ledgerLinesAtC4;  // step −6
+        bool secondAside;        // C 4 and D 4 in two columns
+    };
+    const Case cases[] = {
+        {"C: C 4 on its ledger line", "C", 1, false},
+        {"Csus2: D 4 a second above C 4, across the stem", "Csus2", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotesRow r = modeB(fx::bar({}, {chord(2, 2, "F")}));
+        r.autoChordNotesMode = AutoChordNotesMode::triad;
+        r.incomingContinuation = IncomingContinuation{chord(0, 6, c.chord), 2.0, {}};
+        const NoteRowLayout l = layoutNoteRow(r, screen(), 208, 100);
+        size_t lines = 0;
+        for (const RectItem& line : shapes<RectItem>(l, NoteRowLayer::staff))
+            lines += line.rect.top() == 50 + 27 - 0.5 ? 1 : 0;
+        EXPECT_EQ(lines, c.ledgerLinesAtC4);
+        std::optional<double> cx;
+        std::optional<double> dx;
+        for (const GlyphItem& g : shapes<GlyphItem>(l, NoteRowLayer::continuationNotes)) {
+            if (g.code != 0xE0A3)
+                continue;
+            if (g.at.y() == 50 + 27)
+                cx = g.at.x();
+            if (g.at.y() == 50 + 22.5)
+                dx = g.at.x();
+        }
+        ASSERT_TRUE(cx);
+        if (c.secondAside) {
+            ASSERT_TRUE(dx);
+            EXPECT_GT(*dx - *cx, 5.0);
+        }
     }
 }
 

@@ -1,11 +1,14 @@
 #include "sheet/engrave/resolved_notes.h"
 #include "sheet/engrave/note_row_layout.h"
+#include "sheet/engrave/note_values.h"
 
 #include "engraving_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <utility>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace resolved_notes_test {
@@ -104,6 +107,81 @@ TEST(ResolvedNotes, ChordNotesRunIntoTheNextBarAndFollowAResize)
                                          resolved(rest(1.75, 0.25)), resolved(rest(2, 2))}));
     r.chordResizing = true;
     EXPECT_NOTES(resolvedNotes(r), (List{resolved(note(0, 2, 60)), resolved(rest(2, 2))}));
+}
+
+// A chord's notes are written in values that add up to what it sounds, as the melody's are: one glyph
+// for a chord that fills its bar where one glyph can show the bar's length, else the pieces the
+// metre gives any long note.
+TEST(ResolvedNotes, ChordNotesAddUpToWhatTheChordSounds)
+{
+    struct Case {
+        const char* name;
+        double barBeats, beatUnit;
+        std::vector<ChordBar> chords;
+        List expected;
+    };
+    const Case cases[] = {
+        {"6/4, the whole bar: a dotted whole", 6, 1, {chord(0, 6, "C")}, {resolved(note(0, 6, 60))}},
+        {"3/2, the whole bar: a dotted whole", 6, 2, {chord(0, 6, "C")}, {resolved(note(0, 6, 60))}},
+        {"12/8, the whole bar: a dotted whole", 6, 1.5, {chord(0, 6, "C")}, {resolved(note(0, 6, 60))}},
+        {"5/4, the whole bar: a whole tied to a quarter",
+         5, 1, {chord(0, 5, "C")}, {resolved(note(0, 4, 60), true), resolved(note(4, 1, 60))}},
+        {"7/4, the whole bar: a whole tied to a dotted half",
+         7, 1, {chord(0, 7, "C")}, {resolved(note(0, 4, 60), true), resolved(note(4, 3, 60))}},
+        {"9/8, the whole bar: a dotted quarter to each beat, tied",
+         4.5, 1.5, {chord(0, 4.5, "C")},
+         {resolved(note(0, 1.5, 60), true), resolved(note(1.5, 1.5, 60), true), resolved(note(3, 1.5, 60))}},
+        {"5/8, the whole bar: an eighth to each beat, tied",
+         2.5, 0.5, {chord(0, 2.5, "C")},
+         {resolved(note(0, 0.5, 60), true), resolved(note(0.5, 0.5, 60), true), resolved(note(1, 0.5, 60), true),
+          resolved(note(1.5, 0.5, 60), true), resolved(note(2, 0.5, 60))}},
+        {"6/8, the whole bar: a dotted half", 3, 1.5, {chord(0, 3, "C")}, {resolved(note(0, 3, 60))}},
+        {"2/2, the whole bar: a whole", 4, 2, {chord(0, 4, "C")}, {resolved(note(0, 4, 60))}},
+        {"6/4, sounding on into the next bar: a dotted whole tied on",
+         6, 1, {chord(0, 9, "C")}, {resolved(note(0, 6, 60), true)}},
+        {"5/4, sounding on into the next bar: a whole and a quarter, tied on",
+         5, 1, {chord(0, 7, "C")}, {resolved(note(0, 4, 60), true), resolved(note(4, 1, 60), true)}},
+        {"4/4, cut off the beat: a dotted quarter, then an eighth tied to a half",
+         4, 1, {chord(0, 1.5, "C"), chord(1.5, 2.5, "G")},
+         {resolved(note(0, 1.5, 60)), resolved(note(1.5, 0.5, 67), true), resolved(note(2, 2, 67))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotesRow r = fx::row(fx::bar({}, c.chords), c.barBeats, c.beatUnit);
+        r.autoChordNotesMode = AutoChordNotesMode::root;
+        EXPECT_NOTES(resolvedNotes(r), c.expected);
+    }
+}
+
+// Every length a chord can sound on the sixteenths' grid, from every place in the bar, in the metres
+// lead sheets use: its notes are glyphs of values a glyph shows, and add up to the chord's length in
+// the bar.
+TEST(ResolvedNotes, ChordNotesOfEveryLengthAddUpInEveryMetre)
+{
+    const std::pair<int, int> metres[] = {{4, 4}, {3, 4}, {2, 4}, {2, 2}, {3, 2}, {4, 2}, {5, 4}, {6, 4}, {7, 4},
+                                          {9, 4}, {3, 8}, {5, 8}, {6, 8}, {7, 8}, {9, 8}, {12, 8}, {15, 16}};
+    for (const auto& [num, den] : metres) {
+        const double barBeats = num * 4.0 / den;
+        const double beatUnit = den == 8 && num % 3 == 0 && num >= 6 ? 1.5 : 4.0 / den;
+        const int sixteenths = int(std::lround(barBeats * 4));
+        for (int from = 0; from < sixteenths; ++from)
+            for (int to = from + 1; to <= sixteenths + 4; ++to) {
+                const double start = from / 4.0;
+                const double length = (to - from) / 4.0;
+                NotesRow r = fx::row(fx::bar({}, {chord(start, length, "C")}), barBeats, beatUnit);
+                r.autoChordNotesMode = AutoChordNotesMode::root;
+                double written = 0.0;
+                for (const ResolvedNote& n : resolvedNotes(r)) {
+                    if (n.note.isRest)
+                        continue;
+                    written += n.note.lengthBeats;
+                    EXPECT_TRUE(isStandardValue(n.note.lengthBeats) || n.note.lengthBeats == kDottedWhole)
+                        << num << "/" << den << ", " << length << " from " << start << ": " << fx::describe(n);
+                }
+                EXPECT_NEAR(written, std::min(length, barBeats - start), 1e-9)
+                    << num << "/" << den << ", " << length << " from " << start;
+            }
+    }
 }
 
 TEST(ResolvedNotes, ContinuationsAndPreExtensionsKeepTheirBeatsFree)

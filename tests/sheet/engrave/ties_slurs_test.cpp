@@ -47,6 +47,15 @@ TEST(IntraBarTies, HeightAndDirectionByTheFirstNote)
     // Where a beam turns their stems down, above them, bulging up.
     f.stemsDown = {true, true};
     EXPECT_EQ(computeIntraBarTies(f.input()), (std::vector<Tie>{{17, true, 57, 63.5}}));
+    // Where a beam turns only the second one's stem down, the tie under the heads ends clear of that
+    // stem at the left edge of its head: 57 − 6 (the head's half width) + 0.5 − 0.6 (half the stem)
+    // − 1.5 of room, and the 2 the crescent keeps in from its end.
+    f.stemsDown = {false, true};
+    const std::vector<Tie> mixed = computeIntraBarTies(f.input());
+    ASSERT_EQ(mixed.size(), 1u);
+    EXPECT_FALSE(mixed[0].stemDown);
+    EXPECT_NEAR(mixed[0].targetX, 51.4, 1e-9);
+    EXPECT_EQ(mixed[0].y, 72.5);
     // From D5 down to G4: 4.5 px above the higher head, bulging up.
     f = Fixture{{resolved(note(0, 1, 74), true), resolved(note(1, 1, 67))}, {2, -2}, {}, {}, {}};
     EXPECT_EQ(computeIntraBarTies(f.input()), (std::vector<Tie>{{17, true, 57, 36.5}}));

@@ -40,12 +40,13 @@ std::shared_ptr<const Song> hintSong()
 }
 
 struct Sheet {
-    explicit Sheet(bool print = false, bool hintSetting = true)
+    explicit Sheet(bool print = false, bool hintSetting = true, SongModus mode = SongModus::modeA)
     {
         PageElement::Update u;
         u.song = hintSong();
         u.settings = AppSettings::defaults();
         u.settings.showManualNotesHint = hintSetting;
+        u.settings.globalModus = mode;
         u.print = print;
         page.update(u);
     }
@@ -57,8 +58,11 @@ struct Sheet {
 
 }  // namespace
 
-// The glyph (12.6 × 11.7) stands 3 px above the bar's top; its right edge 6 px in from the bar's,
-// or 34 px where a chord of the next bar sounds early over the bar's end.
+// The glyph (12.6 × 11.7) stands over the bar's top edge and ends 1 px below the top of the chord
+// row, where its beam begins: the row begins 1 + 5 px below the bar's top in mode A, so the glyph's
+// top stands 11.7 − 1 − 6 = 4.7 px above the bar's (in mode B, whose row begins 1 + 2 px down, 7.7).
+// Its right edge stands 6 px in from the bar's, or 34 px where a chord of the next bar sounds early
+// over the bar's end.
 TEST(ManualNotesHint, StandsAtTheBarsTopRightAndMakesRoomForAnEarlyChord)
 {
     const Sheet sheet;
@@ -74,12 +78,16 @@ TEST(ManualNotesHint, StandsAtTheBarsTopRightAndMakesRoomForAnEarlyChord)
         if (!hint)
             continue;
         EXPECT_DOUBLE_EQ(hint->right(), box.right() - *c.inset) << "bar " << c.bar;
-        EXPECT_DOUBLE_EQ(hint->top(), box.top() - 3.0) << "bar " << c.bar;
+        EXPECT_NEAR(hint->top(), box.top() - 4.7, 0.001) << "bar " << c.bar;
         EXPECT_DOUBLE_EQ(hint->width(), 12.6) << "bar " << c.bar;
         EXPECT_DOUBLE_EQ(hint->height(), 11.7) << "bar " << c.bar;
         EXPECT_EQ(manualNotesHintAt(sheet.page, hint->center()), c.bar);
         EXPECT_EQ(manualNotesHintAt(sheet.page, hint->topLeft() - QPointF(0.5, 0.0)), std::nullopt);
     }
+    const Sheet modeB(false, true, SongModus::modeB);
+    const std::optional<QRectF>& inB = modeB.bar(1).manualNotesHint();
+    ASSERT_TRUE(inB);
+    EXPECT_NEAR(inB->top(), modeB.bar(1).geometry().rect.top() - 7.7, 0.001);
     for (const Sheet* other : {new Sheet(true), new Sheet(false, false)}) {
         EXPECT_FALSE(other->bar(1).manualNotesHint()) << "not in print, not with the setting off";
         delete other;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -201,6 +203,30 @@ TEST(CrossBarTies, HeldChordWalksOverBarsUntilAChordStartsTheBar)
     EXPECT_TRUE(stopped.ties().empty());
 }
 
+// A held chord's tie leaves the last piece its notes are written in: a 6/4 bar's dotted whole at the
+// bar's start, beyond its dot (8 px of whole head, 4.5 to the dot's centre, 2.25 of dot); in 5/4 the
+// quarter on beat 4 after the whole, in its own bar and in a bar it fills.
+TEST(CrossBarTies, HeldChordTieLeavesItsLastWrittenPiece)
+{
+    TieLine sixFour({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 9, .chord = "C"}}),
+                     chordBar({ChordBar{.startBeat = 3, .lengthBeats = 3, .chord = "F"}})});
+    sixFour.line.lengths = {6, 6};
+    auto ties = sixFour.ties();
+    ASSERT_EQ(ties.size(), 1u);
+    EXPECT_DOUBLE_EQ(ties[0].fromX, 8 + 7 + 8 + 4.5 + 2.25);
+    EXPECT_DOUBLE_EQ(ties[0].toX, 215.0);
+
+    // 184 px of beats in a bar of 5: 36.8 px a beat.
+    TieLine fiveFour({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 12.5, .chord = "C"}}), chordBar({}),
+                      chordBar({ChordBar{.startBeat = 2.5, .lengthBeats = 2.5, .chord = "F"}})});
+    fiveFour.line.lengths = {5, 5, 5};
+    ties = fiveFour.ties();
+    ASSERT_EQ(ties.size(), 2u);
+    EXPECT_DOUBLE_EQ(ties[0].fromX, 8 + 4 * 36.8 + 7);
+    EXPECT_DOUBLE_EQ(ties[1].fromX, 200 + 8 + 4 * 36.8 + 7);
+    EXPECT_DOUBLE_EQ(ties[1].toX, 415.0);
+}
+
 TEST(CrossBarTies, HeaderWidthMovesEveryBow)
 {
     TieLine t({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "C"}}),
@@ -231,6 +257,122 @@ TEST(CrossBarTies, ChordNameBowsOnChartLines)
     // A line with a staff but no notes gets no bows.
     t.line.hasStaff = true;
     EXPECT_TRUE(lineBows(t.line, t.widths, t.lefts, 0.0).empty());
+}
+
+}  // namespace cross_bar_ties_test
+
+namespace cross_bar_ties_test {
+
+// Where the rows tell how they draw a held chord, each of its notes' ties over the barline runs beside
+// its head, from right of the chord's ink to left of the next bar's, the upper half bulging up and
+// the lower half down; over a time signature each ends before it and goes on after it; on mode A's
+// line one tie joins the chords.
+TEST(CrossBarTies, AHeldChordsTiesRunBesideItsHeads)
+{
+    struct Case {
+        const char* name;
+        bool modeB;
+        std::optional<std::pair<double, double>> timeSig;  // in the second bar
+        size_t ties;
+    };
+    const Case cases[] = {
+        {"three heads: three ties", true, std::nullopt, 3},
+        {"over a time signature: each in two", true, std::pair(205.0, 215.0), 6},
+        {"mode A: one tie", false, std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TieLine t({chordBar({ChordBar{.startBeat = 2, .lengthBeats = 4, .chord = "C"}}),
+                   chordBar({ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = "F"}})},
+                  c.modeB);
+        t.line.chordNotesModes.assign(2, AutoChordNotesMode::triad);
+        // The held chord's last piece at 150 (its ink 12 px right of it, its stem up), its heads at 80,
+        // 71 and 62; the piece it ties to at 225 (its ink 6 px left of it).
+        const ChordAtEdge last{150.0, {80.0, 71.0, 62.0}, 6.0, 12.0, false};
+        const ChordAtEdge first{225.0, {80.0, 71.0, 62.0}, 6.0, 6.0, false};
+        t.line.tieEndsOf = [&](int i) -> std::optional<RowTieEnds> {
+            RowTieEnds ends;
+            if (i == 0)
+                ends.last = last;
+            else
+                ends.first = first, ends.timeSig = c.timeSig;
+            return ends;
+        };
+        const std::vector<CrossBarTie> ties = t.ties();
+        ASSERT_EQ(ties.size(), c.ties);
+        if (!c.modeB) {
+            EXPECT_DOUBLE_EQ(ties[0].fromX, 162.0);
+            EXPECT_DOUBLE_EQ(ties[0].toX, 219.0);
+            continue;
+        }
+        for (const CrossBarTie& tie : ties) {
+            EXPECT_GE(tie.fromX, 162.0);
+            EXPECT_LE(tie.toX, 219.0);
+            if (c.timeSig)
+                EXPECT_TRUE(tie.toX <= c.timeSig->first || tie.fromX >= c.timeSig->second);
+        }
+        // Lowest first: the lowest bulges down, the highest up, the middle one away from the stem (up
+        // beside it: down). Ties above are drawn at their head less the painter's lift.
+        EXPECT_FALSE(ties[0].above);
+        EXPECT_DOUBLE_EQ(ties[0].y, 80.0);
+        const CrossBarTie& top = ties[ties.size() - (c.timeSig ? 2 : 1)];
+        EXPECT_TRUE(top.above);
+        EXPECT_DOUBLE_EQ(top.y, 62.0 + 10.0);
+    }
+}
+
+}  // namespace cross_bar_ties_test
+
+namespace cross_bar_ties_test {
+
+// A chord held from a line's last bar into the next line is tied as a melody's note is over a line's
+// end: one half from right of the chord's ink to the line's end, the other from the next line's start
+// to left of the chord sounding on there, each beside its heads; none where the next line opens with
+// a chord of its own, and none in the song's first line from its start.
+TEST(CrossBarTies, AChordHeldOverALinesEndIsTiedToTheEndAndFromTheStart)
+{
+    const ChordAtEdge chord{150.0, {80.0, 71.0, 62.0}, 6.0, 12.0, false};
+    struct Case {
+        const char* name;
+        bool lineEnd;  // the line's last bar holds it, else the first bar takes it on
+        std::optional<double> nextFirstChord;
+        bool startsSong;
+        size_t ties;
+    };
+    const Case cases[] = {
+        {"to the line's end", true, 2.0, false, 3},
+        {"the next line opens with a chord of its own", true, 0.0, false, 0},
+        {"from the next line's start", false, std::nullopt, false, 3},
+        {"the song's first line", false, std::nullopt, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TieLine t({chordBar({ChordBar{.startBeat = 2, .lengthBeats = c.lineEnd ? 4.0 : 2.0, .chord = "C"}})});
+        t.line.chordNotesModes.assign(1, AutoChordNotesMode::triad);
+        t.line.nextLineFirstChordStart = c.nextFirstChord;
+        t.line.startsSong = c.startsSong;
+        t.line.tieEndsOf = [&](int) -> std::optional<RowTieEnds> {
+            RowTieEnds ends;
+            if (c.lineEnd) {
+                ends.last = chord;
+            } else {
+                ends.first = chord;
+                ends.firstHeldIn = true;
+            }
+            return ends;
+        };
+        const std::vector<CrossBarTie> ties = t.ties();
+        ASSERT_EQ(ties.size(), c.ties);
+        for (const CrossBarTie& tie : ties) {
+            // The line is one bar of 200 px; the chord's ink reaches 12 px right and 6 px left of 150.
+            EXPECT_DOUBLE_EQ(tie.fromX, c.lineEnd ? 162.0 : 0.0);
+            EXPECT_DOUBLE_EQ(tie.toX, c.lineEnd ? 200.0 : 144.0);
+        }
+        if (!ties.empty()) {
+            EXPECT_FALSE(ties.front().above);  // the lowest head's bulges down, the highest's up
+            EXPECT_TRUE(ties.back().above);
+        }
+    }
 }
 
 }  // namespace cross_bar_ties_test

@@ -1,6 +1,10 @@
 #include "sheet/state/page_sheet_fixture.h"
 
 #include "sheet/layout/rubberband.h"
+#include "support/song_form_builder.h"
+
+#include <optional>
+#include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace rubberband_test {
@@ -206,6 +210,36 @@ TEST_F(PageSheetRubberband, TappingBarlinesAndVoltaBrackets)
     ASSERT_TRUE(sel().selectedVolta.has_value());
     EXPECT_EQ(sel().selectedVolta->volta2FirstBar(), 1);
     EXPECT_FALSE(sel().selectedBarline.has_value());
+}
+
+// A drag that begins on an end barline other than the plain one leaves it selected, at a bar's end as
+// at the end of a multi-bar rest's slot, which ends with the barline of the rest's last bar.
+TEST_F(PageSheetRubberband, ADragFromAnEndBarlineKeepsItSelected)
+{
+    struct Case {
+        const char* name;
+        const char* bars;
+        std::optional<LineBarGeometry> line0;
+        int barline;  // the bar whose end barline the drag begins on
+    };
+    // Either way the slot of bar 1 spans x 382 to 676 in line 0.
+    const std::vector<Case> cases{
+        {"a bar", ". :| . . . . . . . . . |]", std::nullopt, 1},
+        // Bar 0, the rest of bars 1 to 3, bars 4 and 5.
+        {"a rest", ". M3 . :| . . . . . . . |]", LineBarGeometry{294.0, 0.0, {0.0, 294.0, 588.0, 588.0, 588.0, 882.0, 1176.0}},
+         3},
+    };
+    startWith(songWithChords(12, 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        geometry.lines[0].bars = c.line0;
+        geometry.boxes[1] = QRectF(382, 49, 294, 82);
+        page->setSong(std::make_shared<const Song>(song_form_test::formSong(c.bars)));
+        page->setSelectedBarline(c.barline);
+        page->onRubberbandStart({670, 100}, QPointF(670, 100) + kWindow);
+        EXPECT_EQ(sel().selectedBarline, std::optional<int>(c.barline));
+        page->onRubberbandCancel();
+    }
 }
 
 TEST_F(PageSheetRubberband, DoubleTappingARepeatEndOpensItsCount)

@@ -111,7 +111,8 @@ TEST_F(BarEdges, TheOwnNotesSignKeepsClearOfTheSignsAtTheBarsEnd)
         const std::optional<QRectF> hint = last.manualNotesHint();
         ASSERT_TRUE(hint);
         EXPECT_NEAR(last.geometry().inner.right() - hint->right(), c.fromInnerRight, 0.001);
-        EXPECT_EQ(hint->top(), last.rect().top() - 3.0);
+        // Level with the one of a plain bar: the signs at the end move it sideways only.
+        EXPECT_NEAR(hint->top(), last.rect().top() - 4.7, 0.001);
     }
     show(formSong("n n n n"));
     EXPECT_EQ(bar(3).rect().right() - bar(3).manualNotesHint()->right(), 6.0);

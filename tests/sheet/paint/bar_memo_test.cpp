@@ -9,8 +9,12 @@
 #include "sheet/paint/page_element.h"
 #include "sheet/paint/sheet_overlays.h"
 #include "sheet/paint/volta_strip.h"
+#include "sheet/paint/barline_painter.h"
+#include "sheet/paint/line_element.h"
 #include "support/song_form_builder.h"
+#include "theme/qv_colors.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -46,12 +51,14 @@ public:
 
 class BarMemoPage : public ::testing::Test {
 protected:
-    int show(Song song, SheetViewState view = {})
+    int show(Song song, SheetViewState view = {}, const AppSettings& settings = AppSettings::defaults(),
+             bool print = false)
     {
         song_ = std::make_shared<const Song>(std::move(song));
         PageElement::Update u;
         u.song = song_;
-        u.settings = AppSettings::defaults();
+        u.settings = settings;
+        u.print = print;
         u.view = std::move(view);
         u.host = &host_;
         return page_.update(u);
@@ -395,6 +402,103 @@ TEST_F(BarMemoPage, ChordNotesModeShowsNoNotesAndKeepsItsCopy)
     EXPECT_FALSE(bar->key().felder.acceptsManualNotes);
     // The same copy while the bar is the same: nothing is built again.
     EXPECT_EQ(show(song, view), 0);
+}
+
+// A multi-bar rest whose last bar ends its line is the line's last slot, as a plain bar there is: a
+// repeat bracket at its end stands flush with the line's end (its start half opens the next line), and
+// a plain end closes the line with the line's edge.
+TEST_F(BarMemoPage, ARestEndingItsLineEndsTheLineAsABarDoes)
+{
+    struct Case {
+        const char* name;
+        const char* bars;  // four slots a line: the fourth ends line 0
+        bool print;
+        double rightBorder;
+        // How far in from the box's right edge the end repeat's thick line (2.5 wide) has its centre.
+        std::optional<double> endRepeatFromRight;
+    };
+    const std::vector<Case> cases{
+        {"a bar ending with a repeat bracket", ". . . :|: . . . |]", false, 0.0, 1.25},
+        {"a rest ending with a repeat bracket", ". . . M2 :|: . . . |]", false, 0.0, 1.25},
+        {"a rest ending with a repeat bracket, in print", ". . . M2 :|: . . . |]", true, 0.0, 1.25},
+        {"a rest ending plainly", ". . . M2 . . . . |]", false, 1.5, std::nullopt},
+        {"a rest ending plainly, in print", ". . . M2 . . . . |]", true, 1.5, std::nullopt},
+    };
+    // Without a staff: printed, the bar is a chart bar, which draws its barlines over its whole box.
+    AppSettings chords = AppSettings::defaults();
+    chords.showNotationInModeA = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(formSong(c.bars), {}, chords, c.print);
+        ASSERT_EQ(page_.layout().line(0).barCount, c.bars[6] == 'M' ? 5 : 4);
+        const BarElement& slot = *page_.barElement(3);
+        EXPECT_TRUE(slot.key().felder.isLastInLine);
+        EXPECT_EQ(slot.geometry().rightBorder, c.rightBorder);
+        std::optional<double> fromRight;
+        if (slot.barlines()) {
+            const double width = slot.geometry().chartBar ? slot.geometry().rect.width() : slot.geometry().inner.width();
+            for (const BarlineGeometry::Flags& f : slot.barlines()->flags)
+                if (f.direction < 0)
+                    fromRight = width - f.x;
+        }
+        EXPECT_EQ(fromRight, c.endRepeatFromRight);
+    }
+}
+
+// Each barline of a bar lights up for itself: its end barline taken or under the pointer is drawn in
+// the accent colour while the repeat start at the bar's head stays ink, and the other way round.
+TEST_F(BarMemoPage, EachBarlineOfABarLightsUpAlone)
+{
+    // Bar 2 opens with a repeat start (the end barline of bar 1) and ends with a repeat end.
+    const Song song = formSong(". rs :| . |]");
+    AppSettings chords = AppSettings::defaults();
+    chords.showNotationInModeA = false;
+    const QRgb ink = 0xFF333333;
+    const QRgb accent = QvColors::accent().rgb();
+    enum class Side { none, start, end };
+    struct Case {
+        const char* name;
+        std::optional<int> selectedBarline;
+        Side hovered;
+        QRgb start;  // the colour of the thick line of the repeat start
+        QRgb end;    // of the repeat end
+    };
+    const std::vector<Case> cases{
+        {"its end taken", 2, Side::none, ink, accent},
+        {"its end under the pointer", std::nullopt, Side::end, ink, accent},
+        {"its start taken", 1, Side::none, accent, ink},
+        {"its start under the pointer", std::nullopt, Side::start, accent, ink},
+        {"neither", std::nullopt, Side::none, ink, ink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageElement page(metrics_);
+        PageElement::Update u;
+        u.song = std::make_shared<const Song>(song);
+        u.settings = chords;
+        u.view.selectedBarline = c.selectedBarline;
+        page.update(u);
+        const std::shared_ptr<BarElement>& bar = page.line(0)->bars().at(2);
+        const QRectF r = bar->geometry().rect;
+        if (c.hovered != Side::none)
+            bar->pointerMoved(QPointF(c.hovered == Side::start ? r.left() + 5.0 : r.right() - 5.0, r.center().y()));
+        QImage image(1400, 500, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        page.paint(painter, QRectF(0, 0, 1400, 500));
+        painter.end();
+        // Below the chord row, where nothing else is drawn over the barlines.
+        const QRectF inner = bar->geometry().inner;
+        const int y = int(inner.bottom() - 8.0);
+        std::optional<QRgb> start;
+        std::optional<QRgb> end;
+        ASSERT_TRUE(bar->barlines());
+        for (const BarlineGeometry::Line& line : bar->barlines()->lines)
+            if (line.width > 2.0)
+                (line.start ? start : end) = image.pixel(int(inner.left() + line.x), y);
+        EXPECT_EQ(start, std::optional<QRgb>(c.start));
+        EXPECT_EQ(end, std::optional<QRgb>(c.end));
+    }
 }
 
 // The volta bands of ranges are those of the lines the ranges reach that have a volta strip, in

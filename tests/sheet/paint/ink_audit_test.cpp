@@ -3,10 +3,16 @@
 // and 8 bars a line, on paper and on screen; every item the layout draws (a head, a stem, an
 // accidental, a beam, a barline, a chord name, a word of the lyrics, a label, a mark …) is painted
 // on its own into a device that keeps its ink stroke by stroke, and every two items whose ink
-// overlaps are reported, unless the pair is one of those the list below allows, with its reason.
+// overlaps are reported, unless the pair is one of those the list below allows, with its reason. So
+// are songs of chord notes in every key as the chord-notes look draws them, songs whose endings begin
+// and end at repeat signs and small lead sheets imported through the program's importer, and on paper
+// nothing may reach where a page may end between two lines.
 
 #include "audio/chord_voicing_table.h"
 #include "base/text_metrics.h"
+#include "io/musicxml_file.h"
+#include "io/musicxml_import.h"
+#include "model/edits/song_normalize.h"
 #include "model/song.h"
 #include "model/volta.h"
 #include "model/vrn_file.h"
@@ -30,6 +36,7 @@
 #include "support/note_builders.h"
 #include "widgets/glyphs/smufl_painters.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -367,6 +374,7 @@ enum class Kind {
     title,
     headBar,
     notesHint,
+    repeatFlag,
 };
 
 const char* nameOf(Kind k)
@@ -410,6 +418,7 @@ const char* nameOf(Kind k)
     case Kind::title: return "title";
     case Kind::headBar: return "head bar";
     case Kind::notesHint: return "own-notes hint";
+    case Kind::repeatFlag: return "repeat sign's flag";
     }
     return "?";
 }
@@ -434,10 +443,11 @@ public:
         const int id = int(kinds_.size());
         kinds_.push_back({kind, bar, owner});
         // Slanted and curved shapes are kept in strips, so that their boxes hold only their ink: a
-        // repeat sign's flags too, which leave its thick line at a slant.
+        // repeat sign's flags too, which leave its thick line at a slant, and a note's flag, whose
+        // tail curls away from its stem.
         const bool strips = kind == Kind::beam || kind == Kind::tie || kind == Kind::chordBow ||
                             kind == Kind::crossTie || kind == Kind::tupletBracket || kind == Kind::barline ||
-                            kind == Kind::headerRepeat;
+                            kind == Kind::headerRepeat || kind == Kind::repeatFlag || kind == Kind::flag;
         device_.setItem(id, strips ? 3.0 : 0.0);
         p_.save();
         paint(p_);
@@ -535,27 +545,59 @@ std::optional<Kind> kindOf(const DisplayItem& item)
     return std::nullopt;
 }
 
+// The signs of a barline painter at a place: its lines, dots and count as one item, the flags of its
+// repeat signs as another, since what may meet a barline (an ending's hooks) must keep clear of them.
+void takeBarlineSigns(Inventory& inv, int index, const BarlineGeometry& geometry, const BarlineStyle& style, QPointF at)
+{
+    BarlineGeometry lines = geometry;
+    lines.flags.clear();
+    inv.add(Kind::barline, index, -1, [&](QPainter& p) {
+        p.translate(at);
+        paintBarlines(p, lines, style);
+    });
+    if (geometry.flags.empty())
+        return;
+    BarlineGeometry flags = geometry;
+    flags.lines.clear();
+    flags.dots.clear();
+    flags.countText.clear();
+    inv.add(Kind::repeatFlag, index, -1, [&](QPainter& p) {
+        p.translate(at);
+        paintBarlines(p, flags, style);
+    });
+}
+
 void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
 {
     const NoteRowLayout& row = *bar.noteRow();
     const QPointF at = bar.geometry().staff.topLeft();
-    // A chord's heads are drawn by its first note: a ledger line belongs to the head it runs through
-    // nearest its middle (a chord's line may reach further on one side, to a head moved aside, or
-    // end short of its signs on the other).
-    const auto headAt = [&](const QRectF& line) {
+    // A chord's heads are drawn by its first note: a ledger line of a note that draws no head under
+    // it belongs to the head it runs through nearest its middle (a chord's line may reach further on
+    // one side, to a head moved aside, or end short of its signs on the other), a chord's sounding on
+    // from the bar before or early over it to that chord's glyph. A note's own head under it keeps it
+    // that note's: in a line too narrow for its notes, another note's head may stand nearer its middle.
+    const auto ownerOf = [](const DisplayItem& item) {
+        return item.layer == NoteRowLayer::notes ? item.noteIndex : int(item.layer) * 1000;
+    };
+    const auto headAt = [&](const QRectF& line, int note) {
         int found = -1;
         double nearest = 1e9;
         for (const DisplayItem& item : row.items) {
-            if (item.layer != NoteRowLayer::notes)
+            if (item.layer != NoteRowLayer::notes && item.layer != NoteRowLayer::continuationNotes &&
+                item.layer != NoteRowLayer::preExtensionNotes)
                 continue;
             std::optional<double> x;
             if (const auto* g = std::get_if<GlyphItem>(&item.shape); g && isHeadGlyph(g->code))
                 x = g->at.x();
             if (const auto* o = std::get_if<OvalItem>(&item.shape); o && o->width >= 3.5)
                 x = o->centre.x();
-            if (x && *x > line.left() && *x < line.right() && std::abs(*x - line.center().x()) < nearest) {
+            if (!x || *x <= line.left() || *x >= line.right())
+                continue;
+            if (item.layer == NoteRowLayer::notes && item.noteIndex == note)
+                return note;
+            if (std::abs(*x - line.center().x()) < nearest) {
                 nearest = std::abs(*x - line.center().x());
-                found = item.noteIndex;
+                found = ownerOf(item);
             }
         }
         return found;
@@ -571,7 +613,7 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
         int owner = item.noteIndex;
         if (*kind == Kind::ledger)
             if (const auto* line = std::get_if<RectItem>(&item.shape))
-                if (const int head = headAt(line->rect); head >= 0)
+                if (const int head = headAt(line->rect, item.noteIndex); head >= 0)
                     owner = head;
         if (item.layer == NoteRowLayer::continuationNotes || item.layer == NoteRowLayer::preExtensionNotes ||
             item.layer == NoteRowLayer::trailingPreExtension)
@@ -582,6 +624,13 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
                 tupletPart = 0;
                 ++tuplet;
             }
+        }
+        if (const auto* special = std::get_if<SpecialBarlineItem>(&item.shape)) {
+            static const QFontTextMetrics metrics;
+            const BarlineStyle style = specialBarlineStyle(*special);
+            takeBarlineSigns(inv, index, barlineGeometry(style, special->row.size(), metrics), style,
+                             at + special->row.topLeft());
+            continue;
         }
         inv.add(*kind, index, owner, [&](QPainter& p) {
             p.translate(at);
@@ -645,10 +694,7 @@ void takeChart(Inventory& inv, const BarElement& bar, int index, NoteStyle style
             p.fillRect(QRectF(r.right() - g.rightBorder, r.top(), g.rightBorder, r.height()), Qt::black);
         });
     if (bar.barlines())
-        inv.add(Kind::barline, index, -1, [&](QPainter& p) {
-            p.translate(r.topLeft());
-            paintBarlines(p, *bar.barlines(), BarlineStyle{});
-        });
+        takeBarlineSigns(inv, index, *bar.barlines(), BarlineStyle{}, r.topLeft());
 }
 
 void takeBar(Inventory& inv, const BarElement& bar, int index, bool print, NoteStyle style)
@@ -679,12 +725,12 @@ void takeBar(Inventory& inv, const BarElement& bar, int index, bool print, NoteS
     if (bar.noteRow())
         takeNoteRow(inv, bar, index);
     if (bar.barlines())
-        inv.add(Kind::barline, index, -1, [&](QPainter& p) {
-            p.translate(g.inner.topLeft());
-            paintBarlines(p, *bar.barlines(), BarlineStyle{});
-        });
+        takeBarlineSigns(inv, index, *bar.barlines(), BarlineStyle{}, g.inner.topLeft());
     if (const std::optional<QRectF> hint = bar.manualNotesHint())
-        inv.add(Kind::notesHint, index, -1, [&](QPainter& p) { p.fillRect(*hint, Qt::gray); });
+        inv.add(Kind::notesHint, index, -1, [&](QPainter& p) {
+            p.translate(hint->topLeft());
+            ManualNotesGlyphPainter{Qt::black, 1.0}.paint(p, hint->size());
+        });
 }
 
 void takeHeader(Inventory& inv, const PrintHeaderLayout& header)
@@ -760,6 +806,7 @@ void takeLine(Inventory& inv, const PageElement& page, int index, const TextMetr
                                                  .barCount = g.barCount,
                                                  .barLefts = g.barLefts,
                                                  .bars = std::move(bars),
+                                                 .leadingBarline = g.leadingBarline,
                                                  .print = print},
                                {});
         inv.add(Kind::volta, -1, -1, [&](QPainter& p) {
@@ -831,7 +878,8 @@ bool onTheStaff(Kind k)
     return oneOf(k, Kind::staffLine, Kind::ledger, Kind::head, Kind::stem, Kind::flag, Kind::accidental, Kind::dot,
                  Kind::rest, Kind::beam, Kind::tie, Kind::chordBow, Kind::crossTie, Kind::tupletBracket,
                  Kind::tupletNumeral, Kind::timeSig, Kind::slash, Kind::multiRest, Kind::barline, Kind::frame,
-                 Kind::headerStaff, Kind::clef, Kind::keySig, Kind::headerTimeSig, Kind::headerRepeat);
+                 Kind::headerStaff, Kind::clef, Kind::keySig, Kind::headerTimeSig, Kind::headerRepeat,
+                 Kind::repeatFlag);
 }
 
 // A bow meets the heads it joins at its ends: the head's middle lies within a head's width of an end.
@@ -879,15 +927,18 @@ const char* allowedBecause(const Item& a, const Item& b)
         const Item& other = bow == &a ? b : a;
         if (oneOf(other.kind, Kind::head, Kind::ledger) && atBowEnd(*bow, other))
             return "a tie starts and ends at its heads";
-        if (bow->kind == Kind::crossTie && oneOf(other.kind, Kind::barline, Kind::frame))
+        if (bow->kind == Kind::crossTie && oneOf(other.kind, Kind::barline, Kind::repeatFlag, Kind::frame))
             return "a tie over a barline crosses it";
     }
     if (a.bar == b.bar && a.owner == b.owner && either(a, b, Kind::tupletBracket, Kind::tupletNumeral))
         return "the numeral stands in its bracket's gap";
-    if (either(a, b, Kind::frame, Kind::barline) || either(a, b, Kind::frame, Kind::frame))
+    if (either(a, b, Kind::frame, Kind::barline) || either(a, b, Kind::frame, Kind::frame) ||
+        either(a, b, Kind::frame, Kind::repeatFlag))
         return "a barline sign stands on its bar's edge";
     if (a.bar == b.bar && a.kind == Kind::barline && b.kind == Kind::barline)
         return "a line's plain opening line lies under the thick line of the repeat its first bar opens with";
+    if (a.bar == b.bar && either(a, b, Kind::barline, Kind::repeatFlag))
+        return "a repeat sign's flags leave its thick line";
     if (either(a, b, Kind::volta, Kind::barline))
         return "an ending's hooks come down onto the barlines where it begins and ends";
     if (a.bar == b.bar && either(a, b, Kind::chordName, Kind::notesHint))
@@ -985,7 +1036,8 @@ const char* crowdedBecause(const Item& a, const Item& b, const Crowding& crowdin
     }
     const Item& note = ofTheNotes(a.kind) ? a : b;
     const Item& other = &note == &a ? b : a;
-    if (ofTheNotes(note.kind) && crowding.bars.count(note.bar) && oneOf(other.kind, Kind::barline, Kind::frame) &&
+    if (ofTheNotes(note.kind) && crowding.bars.count(note.bar) &&
+        oneOf(other.kind, Kind::barline, Kind::repeatFlag, Kind::frame) &&
         (other.bar == note.bar || other.bar == note.bar + 1))
         return "notes of a line too narrow for them, on their bar's barlines";
     return nullptr;
@@ -1049,6 +1101,19 @@ std::vector<std::pair<const Item*, const Item*>> overlapsOf(const std::vector<It
     return out;
 }
 
+// Every display mode at 2, 4, 6 and 8 bars a line, on paper and on screen.
+std::vector<Setting> everySetting()
+{
+    std::vector<Setting> settings;
+    for (const bool print : {true, false})
+        for (const int perLine : {2, 4, 6, 8}) {
+            settings.push_back({"mode A", SongModus::modeA, false, print, perLine});
+            settings.push_back({"mode A with notes", SongModus::modeA, true, print, perLine});
+            settings.push_back({"mode B", SongModus::modeB, true, print, perLine});
+        }
+    return settings;
+}
+
 // What the audit found over its layouts: the places where two items' ink overlaps, by the pair of
 // their kinds, and how often a line too narrow for its notes excused a pair, by the reason.
 struct Findings {
@@ -1070,12 +1135,21 @@ struct Findings {
         }
     }
 
-    // Every place into the file the environment variable names, if it names one; the counts printed
-    // after `title`; and the count of overlaps, with four places of each kind in `report`.
-    size_t report(const std::string& title, const char* dumpVariable, std::string& report) const
+    // An item of that page whose ink reaches where a page may end between two lines.
+    void takeAcrossPageEnd(const std::string& song, const Setting& s, const Item& item)
+    {
+        found[std::string(nameOf(item.kind)) + " across a page's end"].push_back(
+            song + ", " + settingName(s) + ": bar " + std::to_string(item.bar + 1) + " " + ink_boxes::boxText(item.box));
+    }
+
+    // Every place into the file the environment variable names, if it names one (begun anew, or added
+    // to where several audits share the file); the counts printed after `title`; and the count of
+    // overlaps, with four places of each kind in `report`.
+    size_t report(const std::string& title, const char* dumpVariable, std::string& report,
+                  std::ios::openmode dumpMode = std::ios::out) const
     {
         if (const char* dump = std::getenv(dumpVariable)) {
-            std::ofstream out(dump);
+            std::ofstream out(dump, dumpMode);
             for (const auto& [pair, places] : found)
                 for (const std::string& place : places)
                     out << pair << " | " << place << "\n";
@@ -1106,13 +1180,7 @@ protected:
 TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
 {
     const std::vector<SongCase> songs = auditSongs();
-    std::vector<Setting> settings;
-    for (const bool print : {true, false})
-        for (const int perLine : {2, 4, 6, 8}) {
-            settings.push_back({"mode A", SongModus::modeA, false, print, perLine});
-            settings.push_back({"mode A with notes", SongModus::modeA, true, print, perLine});
-            settings.push_back({"mode B", SongModus::modeB, true, print, perLine});
-        }
+    const std::vector<Setting> settings = everySetting();
     Findings findings;
     for (const SongCase& c : songs) {
         for (const Setting& s : settings) {
@@ -1203,9 +1271,23 @@ Song chordNotesSongIn(int k, Metre metre)
     return song;
 }
 
-// Sixteen bars of chord notes in a key and metre: bars of one chord and bars of two (half notes in
-// 4/4, a half and a quarter in 3/4, dotted halves in 6/4, dotted quarters in 6/8), the chords taken
-// in turn from `first` on.
+// Metres a song changes to, whose bar a whole note does not fill: five, seven or nine beats, or
+// six counted in halves, in dotted quarters or in quarters.
+const Metre kChangedMetres[] = {{5, 4}, {3, 2}, {12, 8}, {9, 8}, {7, 4}, {5, 8}, {7, 8}, {6, 4}};
+
+// Chords that charts hold over a barline, with seconds and signs among their notes.
+const KeyChord kHeldChords[] = {{0, 0, "add9"}, {4, 0, "7(#9)"}, {0, 0, "6/9"},  {4, 0, "sus4"},
+                                {6, -1, "13"},  {4, 0, "7alt"},  {1, 0, "m11"}, {4, 0, "13(b9)"}};
+
+// Thirty-seven bars of chord notes in a key and metre: bars of one chord and bars of two (half notes
+// in 4/4, a half and a quarter in 3/4, dotted halves in 6/4, dotted quarters in 6/8); then chords
+// held over a barline: one on the bar's last eighth held into the next bar, one held an eighth into
+// it, one held through the whole next bar into the one after, its pieces dotted, one held into a bar
+// of another metre, its signature between them, and from there one held back into the song's metre;
+// chords sounding an eighth and a quarter early over the bar before (bars 29 and 31; the first opens
+// a line at four bars a line); a chord held from the last bar of a line into the next (bar 32); then
+// four bars in changed metres, each chord filling its bar but one bar's two cut at half the
+// bar's eighths (5/4's at beat 2½), the chords taken in turn from `first` on.
 Song chordNotesSong(int k, Metre metre, size_t first)
 {
     Song song = chordNotesSongIn(k, metre);
@@ -1213,17 +1295,76 @@ Song chordNotesSong(int k, Metre metre, size_t first)
     const double unit = beatUnitOf(metre);
     size_t next = first;
     const auto take = [&] { return QString::fromStdString(chordName(k, kKeyChords[next++ % std::size(kKeyChords)])); };
+    size_t nextHeld = first;
+    const auto held = [&] {
+        return QString::fromStdString(chordName(k, kHeldChords[nextHeld++ % std::size(kHeldChords)]));
+    };
+    // The next chord for the whole bar, or the next two, the second from `cut` on.
+    const auto chordsOf = [&](Bar& bar, double length, std::optional<double> cut) {
+        if (!cut) {
+            bar.chordBars = {chord(0.0, length, take().toUtf8().constData())};
+            return;
+        }
+        const QString a = take();
+        const QString b = take();
+        bar.chordBars = {chord(0.0, *cut, a.toUtf8().constData()), chord(*cut, length - *cut, b.toUtf8().constData())};
+    };
     for (int i = 0; i < 16; ++i) {
         auto bar = std::make_shared<Bar>();
-        if (i % 4 == 1 || i % 4 == 2) {
-            // Two chords: the first on the bar's first half, as far as whole counting beats go.
-            const double half = std::max(unit, std::floor(beats / 2.0 / unit) * unit);
-            const QString a = take();
-            const QString b = take();
-            bar->chordBars = {chord(0.0, half, a.toUtf8().constData()), chord(half, beats - half, b.toUtf8().constData())};
-        } else {
-            bar->chordBars = {chord(0.0, beats, take().toUtf8().constData())};
+        // Two chords: the first on the bar's first half, as far as whole counting beats go.
+        const bool two = i % 4 == 1 || i % 4 == 2;
+        chordsOf(*bar, beats, two ? std::optional(std::max(unit, std::floor(beats / 2.0 / unit) * unit)) : std::nullopt);
+        song.bars.push_back(std::move(bar));
+    }
+    // The held chords, each with the bars it sounds into.
+    const auto addBar = [&](std::vector<ChordBar> chords, std::optional<Metre> shown = std::nullopt) {
+        auto bar = std::make_shared<Bar>();
+        bar->chordBars = std::move(chords);
+        if (shown) {
+            bar->timeSigNum = shown->num;
+            bar->timeSigDen = shown->den;
         }
+        song.bars.push_back(std::move(bar));
+    };
+    const auto name = [](const QString& text) { return text.toUtf8(); };
+    const double cut = std::max(unit, std::floor(beats / 2.0 / unit) * unit);
+    addBar({chord(0.0, beats - 0.5, name(take()).constData()), chord(beats - 0.5, 0.5 + cut, name(held()).constData())});
+    addBar({chord(cut, beats - cut, name(take()).constData())});
+    addBar({chord(0.0, cut, name(take()).constData()), chord(cut, beats - cut + 0.5, name(held()).constData())});
+    addBar({chord(0.5, beats - 0.5, name(take()).constData())});
+    addBar({chord(0.0, beats - 1.5, name(take()).constData()),
+            chord(beats - 1.5, 1.5 + beats + 1.5, name(held()).constData())});
+    addBar({});
+    addBar({chord(1.5, beats - 1.5, name(take()).constData())});
+    addBar({chord(0.0, beats, name(take()).constData())});
+    Metre other = kChangedMetres[(first + 4) % std::size(kChangedMetres)];
+    if (beatsOf(other) == beats)
+        other = kChangedMetres[(first + 5) % std::size(kChangedMetres)];
+    const double otherBeats = beatsOf(other);
+    const double otherCut = std::max(beatUnitOf(other), std::floor(otherBeats / 2.0 / beatUnitOf(other)) * beatUnitOf(other));
+    addBar({chord(0.0, cut, name(take()).constData()), chord(cut, beats - cut + otherCut, name(held()).constData())});
+    addBar({chord(otherCut, otherBeats - otherCut + 1.5, name(held()).constData())}, other);
+    addBar({chord(1.5, beats - 1.5, name(take()).constData())}, metre);
+    // Chords sounding early over the bar before: an eighth after a bar of two chords, a quarter
+    // after a bar of one.
+    const auto early = [](ChordBar c, double pre) {
+        c.preExtension = pre;
+        return c;
+    };
+    addBar({chord(0.0, cut, name(take()).constData()), chord(cut, beats - cut, name(take()).constData())});
+    addBar({early(chord(0.0, beats, name(held()).constData()), 0.125)});
+    addBar({chord(0.0, beats, name(take()).constData())});
+    addBar({early(chord(0.0, cut, name(held()).constData()), 0.25), chord(cut, beats - cut, name(take()).constData())});
+    // A chord held over the end of a line, at four bars a line and at eight.
+    addBar({chord(0.0, cut, name(take()).constData()), chord(cut, beats - cut + cut, name(held()).constData())});
+    addBar({chord(cut, beats - cut, name(take()).constData())});
+    for (size_t j = 0; j < 4; ++j) {
+        const Metre m = kChangedMetres[(first + j) % std::size(kChangedMetres)];
+        const double length = beatsOf(m);
+        auto bar = std::make_shared<Bar>();
+        bar->timeSigNum = m.num;
+        bar->timeSigDen = m.den;
+        chordsOf(*bar, length, j == 1 ? std::optional(std::floor(length / 2.0 / 0.5) * 0.5) : std::nullopt);
         song.bars.push_back(std::move(bar));
     }
     const_cast<Bar&>(*song.bars.back()).endBarline = Barline::finalDouble;
@@ -1402,6 +1543,21 @@ Song chordNotesOf(int k, Metre metre, const std::vector<std::vector<const char*>
     return song;
 }
 
+// Chord notes bar by bar, each bar in a metre of its own (its time signature shown where it changes)
+// and holding its chords as given.
+Song chordNotesInMetres(int k, Metre first, const std::vector<std::pair<Metre, std::vector<ChordBar>>>& bars)
+{
+    Song song = chordNotesSongIn(k, first);
+    for (const auto& [metre, chords] : bars) {
+        auto bar = std::make_shared<Bar>();
+        bar->timeSigNum = metre.num;
+        bar->timeSigDen = metre.den;
+        bar->chordBars = chords;
+        song.bars.push_back(std::move(bar));
+    }
+    return song;
+}
+
 // The least room between the ink of two kinds, or for heads whether any two of one chord lie on
 // each other (a negative gap), as the chord-notes look draws a song.
 struct ChordNotesRow {
@@ -1422,8 +1578,10 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
     const Setting printB8{"mode B", SongModus::modeB, true, true, 8};
     const Setting printB4{"mode B", SongModus::modeB, true, true, 4};
     const Setting screenB4{"mode B", SongModus::modeB, true, false, 4};
+    const Setting screenB8{"mode B", SongModus::modeB, true, false, 8};
     const Setting printA8{"mode A with notes", SongModus::modeA, true, true, 8};
     const Setting printA4{"mode A with notes", SongModus::modeA, true, true, 4};
+    const Setting screenA4{"mode A with notes", SongModus::modeA, true, false, 4};
     const std::vector<ChordNotesCase> audit = chordNotesSongs();
     // A jazz chart's altered chords at eight bars a line: E7♯9 (F𝄪 beside G♯) in 6/4, half-diminished
     // and flat-nine chords, two half-note chords a bar with flats.
@@ -1437,11 +1595,36 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
     // Clusters of seconds held as whole notes: add9, sus and 6/9 chords.
     const Song seconds = chordNotesOf(2, {4, 4}, {{"Dadd9"}, {"Asus4"}, {"G6/9"}, {"Em11"}, {"Bm7b5"}, {"F#7(b9,#11)"},
                                                   {"Dmaj9"}, {"A13(b9)"}});
+    // Chords filling bars of six beats, as dotted wholes, among bars of five, seven and nine beats; and
+    // chords cut off the beat in 5/4: a half and an eighth, then an eighth beamed to it and two
+    // quarters (bar 1); a dotted quarter, then a lone eighth with its flag and a dotted half (bar 2).
+    const Song longBars = chordNotesInMetres(
+        0, {6, 4},
+        {{{6, 4}, {chord(0, 6, "Dm7b5")}}, {{6, 4}, {chord(0, 6, "G7#9")}}, {{3, 2}, {chord(0, 6, "Cm(maj7)")}},
+         {{12, 8}, {chord(0, 6, "F#m7b5")}}, {{5, 4}, {chord(0, 5, "B7b9")}}, {{9, 8}, {chord(0, 4.5, "Em9")}},
+         {{7, 4}, {chord(0, 7, "A13")}}, {{6, 4}, {chord(0, 6, "Dmaj7")}}});
+    const Song cutOffTheBeat =
+        chordNotesInMetres(0, {5, 4},
+                           {{{5, 4}, {chord(0, 2.5, "Dm7"), chord(2.5, 2.5, "G7")}},
+                            {{5, 4}, {chord(0, 1.5, "Cmaj7"), chord(1.5, 3.5, "A7")}}});
     // Lone eighths at the range's low end, each with its ledger lines and its flag: a melody, shown
     // as it is.
     const Song lowEighths = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) {
         bar.notes = {note(0, 0.5, 52), rest(0.5, 0.5), note(1, 0.5, 53), rest(1.5, 0.5), note(2, 2, 67)};
     });
+    // A chord held from the last bar of a line into the next, at four bars a line, after chords held
+    // by no tie: the only ties over a barline are its halves at the line's end and start.
+    const Song heldOverTheLine =
+        chordNotesInMetres(0, {4, 4},
+                           {{{4, 4}, {chord(0, 4, "Cmaj7")}}, {{4, 4}, {chord(0, 4, "Am7")}}, {{4, 4}, {chord(0, 4, "Dm7")}},
+                            {{4, 4}, {chord(0, 2, "Em7"), chord(2, 4, "A7sus4")}}, {{4, 4}, {chord(2, 2, "Dm9")}}});
+    // A chord held an eighth into a bar of 5/8 and one cut off its beat there: eighths tied to each
+    // other in a narrow bar.
+    const Song tiedEighths = chordNotesInMetres(0, {4, 4},
+                                                {{{4, 4}, {chord(0, 4, "Cmaj7")}},
+                                                 {{4, 4}, {chord(0, 5, "Dm11")}},
+                                                 {{5, 8}, {chord(1, 1.5, "Bb13")}},
+                                                 {{4, 4}, {chord(0, 4, "Gm9")}}});
     const std::vector<ChordNotesRow> rows = {
         {"E7♯9 and altered chords: no two heads of a chord on each other", altered, printB8, Kind::head, Kind::head,
          0.0},
@@ -1471,8 +1654,71 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
          Kind::tie, Kind::tie, 0.0, audit[2].song.style, false, audit[2].voicing},
         {"mode A with notes: the first line's raised chord names clear of the title block", audit[0].song.song, printA8,
          Kind::chordName, Kind::title, 2.0, audit[0].song.style, false, audit[0].voicing},
+        {"dotted wholes filling bars of six beats: the dots clear of the whole heads", longBars, printB4, Kind::dot,
+         Kind::head, 1.0},
+        {"the same on screen, in Bravura", longBars, screenB4, Kind::dot, Kind::head, 1.0, NoteStyle::bravura},
+        {"chords cut off the beat in 5/4: an eighth beamed to the next chord's draws no flag under the beam",
+         cutOffTheBeat, printB4, Kind::flag, Kind::beam, 1.0},
         {"low eighths: each flag clear of its ledger lines", lowEighths, printB8, Kind::ledger, Kind::flag, 0.5,
          NoteStyle::sebastian, true, ChordVoicingStyle::smooth, false},
+        // Chords held over a barline (bars 17 to 27 of the audit's songs).
+        {"held chords in mode A with notes: one tie a chord over the barline, not one on another", audit[0].song.song,
+         printA4, Kind::crossTie, Kind::crossTie, 0.0, audit[0].song.style, false, audit[0].voicing},
+        {"a chord held into a bar of another metre: its ties clear of the time signature", audit[7].song.song, screenB4,
+         Kind::crossTie, Kind::timeSig, 1.0, audit[7].song.style, false, audit[7].voicing},
+        {"the same in mode A with notes", audit[7].song.song, printA4, Kind::crossTie, Kind::timeSig, 1.0,
+         audit[7].song.style, false, audit[7].voicing},
+        {"held chords: their ties over the barline clear of the stems", audit[0].song.song, printB8, Kind::crossTie,
+         Kind::stem, 0.5, audit[0].song.style, false, audit[0].voicing},
+        {"held chords: their ties over the barline clear of the heads beside them", audit[2].song.song, printB4,
+         Kind::crossTie, Kind::head, 0.5, audit[2].song.style, false, audit[2].voicing},
+        {"held chords: their ties over the barline clear of the dots", audit[12].song.song, printB4, Kind::crossTie,
+         Kind::dot, 0.5, audit[12].song.style, false, audit[12].voicing},
+        {"a chord anticipated on the last eighth: its ties clear of its flag", audit[7].song.song, screenB4,
+         Kind::crossTie, Kind::flag, 0.5, audit[7].song.style, false, audit[7].voicing},
+        {"held chords of seconds: no two heads of the chord sounding on on each other", audit[7].song.song, printB4,
+         Kind::head, Kind::head, 0.0, audit[7].song.style, true, audit[7].voicing},
+        {"a held chord's ledger lines clear of the next chord's heads", audit[2].song.song, printB4, Kind::ledger,
+         Kind::head, 0.5, audit[2].song.style, false, audit[2].voicing},
+        // Chords sounding early over the bar before (bars 29 and 31 of the audit's songs): the bar before
+        // keeps room for the note at its beat there.
+        {"a chord sounding early: its heads clear of the dots of the bar before's chord", audit[2].song.song, printB8,
+         Kind::head, Kind::dot, 0.5, audit[2].song.style, false, audit[2].voicing},
+        {"a chord sounding early: its heads clear of the bar before's signs", audit[2].song.song, printB8, Kind::head,
+         Kind::accidental, 0.5, audit[2].song.style, false, audit[2].voicing},
+        {"a chord sounding early: its heads clear of the barline after them", audit[9].song.song, printB8, Kind::head,
+         Kind::barline, 1.0, audit[9].song.style, false, audit[9].voicing},
+        {"a chord sounding early: its flag clear of the bar's frame", audit[12].song.song, screenB8, Kind::flag,
+         Kind::frame, 0.5, audit[12].song.style, false, audit[12].voicing},
+        {"a chord sounding early: its ledger lines clear of the bar before's and the bar's own", audit[2].song.song,
+         printB8, Kind::ledger, Kind::ledger, 0.5, audit[2].song.style, false, audit[2].voicing},
+        // A chord sounding early at a line's start (bar 29 at four bars a line): its ties come in from
+        // the line's start to its heads.
+        {"a chord sounding early at a line's start: its ties clear of its signs", audit[14].song.song, printB4,
+         Kind::crossTie, Kind::accidental, 0.5, audit[14].song.style, false, audit[14].voicing},
+        {"a chord sounding early at a line's start: its ties clear of its stem", audit[13].song.song, screenB4,
+         Kind::crossTie, Kind::stem, 0.5, audit[13].song.style, false, audit[13].voicing},
+        {"a chord sounding early at a line's start in mode A with notes: one tie, not one on another",
+         audit[5].song.song, screenA4, Kind::crossTie, Kind::crossTie, 0.0, audit[5].song.style, false,
+         audit[5].voicing},
+        // A chord held over the end of a line: its ties to the line's end and from the next line's start.
+        {"a chord held over a line's end: its ties there, clear of its heads", heldOverTheLine, printB4,
+         Kind::crossTie, Kind::head, 0.5, NoteStyle::sebastian, false},
+        {"the same on screen, clear of its stems", heldOverTheLine, screenB4, Kind::crossTie, Kind::stem, 0.5,
+         NoteStyle::sebastian, false},
+        {"the same in mode A with notes: one tie a chord", heldOverTheLine, printA4, Kind::crossTie, Kind::crossTie,
+         0.0, NoteStyle::sebastian, false},
+        {"tied eighths of chords in a narrow bar of 5/8: each tie shows, clear of the heads", tiedEighths, screenB4,
+         Kind::tie, Kind::head, 0.5, NoteStyle::sebastian, false},
+        // The tail of a chord sounding early, over the end of the bar before.
+        {"a chord's tail on screen: its name inside its beam, clear of the name before", audit[0].song.song, screenB8,
+         Kind::tail, Kind::chordName, 0.0, audit[0].song.style, false, audit[0].voicing},
+        {"the same at a line's end, where the tail ends the line", audit[1].song.song, screenB4, Kind::tail,
+         Kind::chordName, 0.0, audit[1].song.style, false, audit[1].voicing},
+        {"a chord's tail in print at eight bars a line: its name clear of the name before", audit[2].song.song,
+         printB8, Kind::tail, Kind::chordName, 0.0, audit[2].song.style, false, audit[2].voicing},
+        {"a chord's tail on screen: its beam ends at the frame's line, which shows between it and the chord's own",
+         audit[0].song.song, screenB8, Kind::tail, Kind::frame, 0.0, audit[0].song.style, false, audit[0].voicing},
     };
     for (const ChordNotesRow& c : rows) {
         SCOPED_TRACE(c.name);
@@ -1762,7 +2008,7 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
          plainSong(0, 0, {4, 4}, 8, stackedSigns), printB8, Kind::accidental, Kind::accidental, 1.0,
          NoteStyle::petaluma, true},
         {"mode B, back-to-back repeats before a low note: its ledger line clear of the repeat's flags", auditSong(3),
-         printB8, Kind::ledger, Kind::barline, 1.0, auditStyle(3)},
+         printB8, Kind::ledger, Kind::repeatFlag, 1.0, auditStyle(3)},
         {"mode B, a dotted half tied to a quarter: the tie clear of the dot", plainSong(0, 0, {4, 4}, 4, tiedDotted),
          printB4, Kind::tie, Kind::dot, 1.0, NoteStyle::sebastian, true},
         {"mode B, the same: the tie clear of the stems rising from the heads", plainSong(0, 0, {4, 4}, 4, tiedDotted),
@@ -1783,7 +2029,7 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
         {"mode B, a repeat opening inside a line: the first note's sign clear of its dots",
          plainSong(0, 0, {4, 4}, 8, signAfterRepeat), printB8, Kind::accidental, Kind::barline, 1.0},
         {"mode B, the same: a low first note's ledger line clear of its flags",
-         plainSong(0, 0, {4, 4}, 8, signAfterRepeat), printB8, Kind::ledger, Kind::barline, 1.0},
+         plainSong(0, 0, {4, 4}, 8, signAfterRepeat), printB8, Kind::ledger, Kind::repeatFlag, 1.0},
         {"mode B, a triplet whose stems fall but one: the bracket over that one's stem",
          plainSong(0, 0, {4, 4}, 4, tripletStems), printB4, Kind::stem, Kind::tupletBracket, 1.0},
         {"mode A, eight bars a line, a long title: the first bar's segno clear of it", titled, printChart8,
@@ -1925,6 +2171,268 @@ TEST_F(InkAudit, APrintedBarOfFewNotesHoldsRoomForItsChordNames)
     EXPECT_EQ(row->segments.front().nameScale, 1.0);
     EXPECT_GE(row->segments.front().nameSqueeze, 0.5);
 }
+
+// ---- Endings at repeat signs, imported lead sheets, every page ----
+
+// A form of twenty-four bars whose endings begin and end at repeat signs where lead sheets put them:
+// a second ending right after the first one's repeat end, opening a repeat itself; a first ending
+// closing at back-to-back repeats with the second opening under their start repeat and closing at a
+// repeat end; endings opening after a start repeat, the first played twice and closed by a repeat
+// played three times; and a first ending of four bars after a start repeat, running over a line's
+// break at two and at six bars a line; under chords and the melody's figures.
+Song endingsSong(int sharps, int flats, Metre metre, int seed)
+{
+    Song song;
+    song.title = QStringLiteral("Endings at the Repeats");
+    song.keySigSharps = sharps;
+    song.keySigFlats = flats;
+    song.timeSigNumerator = metre.num;
+    song.timeSigDenominator = metre.den;
+    Tune tune{uint32_t(seed)};
+    const Figure figures[] = {Figure::eighths,   Figure::quarters,         Figure::lowAndHigh,      Figure::triplets,
+                              Figure::sixteenths, Figure::tiedInAndAcross, Figure::dottedAndRests, Figure::stackedFlats};
+    const double beats = beatsOf(metre);
+    for (int i = 0; i < 24; ++i) {
+        auto bar = std::make_shared<Bar>();
+        bar->chordBars = chordsOf(i + seed, beats);
+        bar->notes = melodyOf(figures[size_t(i + seed) % std::size(figures)], beats, beatUnitOf(metre), tune);
+        song.bars.push_back(std::move(bar));
+    }
+    const auto at = [&song](int i) -> Bar& { return const_cast<Bar&>(*song.bars[size_t(i)]); };
+    at(0).leadingRepeat = true;
+    at(2).endBarline = Barline::repeatEnd;
+    at(3).endBarline = Barline::repeatStart;
+    at(6).endBarline = Barline::repeatBoth;
+    at(8).endBarline = Barline::repeatEnd;
+    at(10).endBarline = Barline::repeatStart;
+    at(12).endBarline = Barline::repeatEnd;
+    at(12).repeatCount = 3;
+    at(15).endBarline = Barline::repeatStart;
+    at(19).endBarline = Barline::repeatEnd;
+    at(23).endBarline = Barline::finalDouble;
+    song.voltaPairs = {VoltaPair(2, 2, 3, 3), VoltaPair(5, 6, 7, 8),
+                       VoltaPair({VoltaEnding{.firstBar = 11, .lastBar = 12, .passes = {1, 2}},
+                                  VoltaEnding{.firstBar = 13, .lastBar = 14, .passes = {3}}}),
+                       VoltaPair(16, 19, 20, 21)};
+    return song;
+}
+
+// A lead sheet of tests/data/lead_sheets as File › Import puts it in the tab: the file's song, cleaned
+// up as every new song is, drawing the chords' notes where a bar has none of its own.
+Song importedSong(const QString& file)
+{
+    const QString path = QDir(qEnvironmentVariable("VARNEL_TEST_DATA_DIR")).filePath(QStringLiteral("lead_sheets/") + file);
+    const Song song = MusicXmlImport::decode(musicXmlTextLesen(path));
+    return song_normalize::normalizeSong(song.copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}));
+}
+
+// A page ends between two printed lines, where neither line's ink reaches (PageElement::lineInks):
+// the ink of any item that reaches into that room would be cut by a page's end, or printed on the
+// wrong page.
+std::vector<const Item*> itemsAcrossPageCuts(const PageElement& page, const std::vector<Item>& items)
+{
+    // What a line's lowest or highest ink lies on is its own: more than a hair beyond it counts.
+    constexpr double kHair = 0.25;
+    std::vector<const Item*> out;
+    const std::vector<PageElement::InkSpan> lines = page.lineInks();
+    for (const Item& item : items) {
+        bool across = false;
+        for (size_t l = 1; l < lines.size() && !across; ++l)
+            for (const QRectF& r : item.ink)
+                if (r.top() < lines[l].top - kHair && r.bottom() > lines[l - 1].bottom + kHair) {
+                    across = true;
+                    break;
+                }
+        if (across)
+            out.push_back(&item);
+    }
+    return out;
+}
+
+// The page laid out for a song in a setting, and what it draws item by item.
+struct LaidOut {
+    std::unique_ptr<PageElement> page;
+    std::vector<Item> items;
+};
+
+LaidOut laidOut(const Song& song, const Setting& s, NoteStyle style, const TextMetrics& metrics)
+{
+    Song shown = song;
+    shown.barsPerLine = s.barsPerLine;
+    LaidOut out{std::make_unique<PageElement>(metrics), {}};
+    PageElement::Update u;
+    u.song = std::make_shared<const Song>(std::move(shown));
+    u.settings = AppSettings::defaults();
+    u.settings.globalModus = s.mode;
+    u.settings.showNotationInModeA = s.notesInModeA;
+    u.settings.noteStyle = style;
+    u.print = s.print;
+    out.page->update(u);
+    out.items = inventoryOf(*out.page, metrics, style);
+    return out;
+}
+
+// Endings at repeat signs in four keys, metres and note styles, and the lead sheets imported, in
+// every display mode and density, on paper and on screen: nothing drawn on anything else but for the
+// pairs the list above allows, and on paper nothing where a page may end between two lines.
+TEST_F(InkAudit, EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage)
+{
+    std::vector<SongCase> songs = {
+        {"endings, C, 4/4, Sebastian", endingsSong(0, 0, {4, 4}, 1), NoteStyle::sebastian},
+        {"endings, 3 flats, 3/4, Bravura", endingsSong(0, 3, {3, 4}, 2), NoteStyle::bravura},
+        {"endings, 4 sharps, 6/8, Petaluma", endingsSong(4, 0, {6, 8}, 3), NoteStyle::petaluma},
+        {"endings, 6 flats, 12/8, ovals", endingsSong(0, 6, {12, 8}, 4), NoteStyle::ovals},
+    };
+    for (const char* file : {"jazz_chart", "pop_song", "tuplets", "long_song"})
+        songs.push_back({file, importedSong(QString::fromLatin1(file) + QStringLiteral(".musicxml"))});
+    const std::vector<Setting> settings = everySetting();
+    Findings findings;
+    int multiPage = 0;
+    for (const SongCase& c : songs) {
+        ASSERT_GE(c.song.bars.size(), 12u) << c.name;
+        for (const Setting& s : settings) {
+            const LaidOut l = laidOut(c.song, s, c.style, metrics_);
+            findings.take(c.name, s, *l.page, l.items);
+            if (!s.print)
+                continue;
+            // A page holds some 1790 units of the sheet.
+            multiPage += l.page->rect().height() > 1800.0 ? 1 : 0;
+            for (const Item* item : itemsAcrossPageCuts(*l.page, l.items))
+                findings.takeAcrossPageEnd(c.name, s, *item);
+        }
+    }
+    // Prints of several pages are among them (the long song's at every density).
+    EXPECT_GE(multiPage, 12);
+    std::string report;
+    const size_t total = findings.report("endings and imported lead sheets, " + std::to_string(songs.size()) +
+                                             " songs x " + std::to_string(settings.size()) + " settings (" +
+                                             std::to_string(multiPage) + " prints of several pages) = ",
+                                         "INK_AUDIT_DUMP", report, std::ios::app);
+    EXPECT_EQ(total, 0u) << findings.layouts << " layouts; overlaps by kind:" << report;
+}
+
+// What the widened audit found, each as a row asking the least room between the two kinds' ink.
+TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
+{
+    const Setting printChart4{"mode A", SongModus::modeA, false, true, 4};
+    const Setting printChart8{"mode A", SongModus::modeA, false, true, 8};
+    const Setting printChart6{"mode A", SongModus::modeA, false, true, 6};
+    const Song endings = endingsSong(0, 0, {4, 4}, 1);
+    const Song endingsIn34 = endingsSong(0, 3, {3, 4}, 2);
+    const Setting screenB4{"mode B", SongModus::modeB, true, false, 4};
+    const Setting screenChart4{"mode A", SongModus::modeA, false, false, 4};
+    const Setting printB8{"mode B", SongModus::modeB, true, true, 8};
+    const Setting printA8{"mode A with notes", SongModus::modeA, true, true, 8};
+    const Setting screenB8{"mode B", SongModus::modeB, true, false, 8};
+    // From the fourth bar on another metre, its note on the staff's lowest line, level with the
+    // denominator.
+    const auto metreFrom3 = [](Metre m) {
+        return [m](int i, Bar& bar) {
+            if (i == 3) {
+                bar.timeSigNum = m.num;
+                bar.timeSigDen = m.den;
+            }
+            if (i >= 3) {
+                bar.chordBars = {chord(0.0, beatsOf(m), "Cmaj7")};
+                bar.notes = {note(0.0, beatsOf(m), 64)};
+            }
+        };
+    };
+    const Setting screenA8{"mode A with notes", SongModus::modeA, true, false, 8};
+    const Setting printB4{"mode B", SongModus::modeB, true, true, 4};
+    const Song tuplets = importedSong(QStringLiteral("tuplets.musicxml"));
+    const Song longSong = importedSong(QStringLiteral("long_song.musicxml"));
+    const Song popSong = importedSong(QStringLiteral("pop_song.musicxml"));
+    const Song endingsIn128 = endingsSong(0, 6, {12, 8}, 4);
+    // Bars of notes without chords: the chord row shows its empty slots' outlines.
+    const Song unnamed = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) { bar.chordBars.clear(); });
+    const std::vector<ClearCase> cases = {
+        {"mode A, 4 a line: endings closing at repeat ends and back-to-back repeats, and opening after them, clear "
+         "of the repeat signs' flags",
+         endings, printChart4, Kind::volta, Kind::repeatFlag, 1.5},
+        {"mode A, 8 a line: the same", endings, printChart8, Kind::volta, Kind::repeatFlag, 1.5},
+        {"mode A, 6 a line, in 3/4: the same", endingsIn34, printChart6, Kind::volta, Kind::repeatFlag, 1.5,
+         NoteStyle::bravura},
+        {"mode B on screen: the own-notes hint clear of an empty chord slot's outline", unnamed, screenB4,
+         Kind::notesHint, Kind::chordName, 1.0},
+        {"mode A on screen: the same", unnamed, screenChart4, Kind::notesHint, Kind::chordName, 1.0},
+        {"mode B, 3/16 inside a line: the first note clear of the denominator, wider than the numerator",
+         plainSong(0, 0, {4, 4}, 8, metreFrom3({3, 16})), printB8, Kind::timeSig, Kind::head, 2.0},
+        {"mode A with notes, 5/16 inside a line: the same", plainSong(0, 0, {4, 4}, 8, metreFrom3({5, 16})), printA8,
+         Kind::timeSig, Kind::head, 2.0},
+        {"mode B on screen, 3/16 inside a line: the same", plainSong(0, 0, {4, 4}, 8, metreFrom3({3, 16})), screenB8,
+         Kind::timeSig, Kind::head, 2.0},
+        {"mode A with notes on screen, 8 a line: a triplet's lone eighth, its stem short under the chord beam, its "
+         "flag clear of the next note's head",
+         tuplets, screenA8, Kind::head, Kind::flag, 1.0},
+        {"mode B, 4 a line: a triplet of high notes, its stems down, its 3 clear of the printed chord names above",
+         tuplets, printB4, Kind::tupletNumeral, Kind::chordName, 0.5},
+        {"mode B, the same: its bracket clear of them", tuplets, printB4, Kind::tupletBracket, Kind::chordName, 1.0},
+        {"mode B on screen, 8 a line: its 3 clear of the chord beam", tuplets, screenB8, Kind::tupletNumeral,
+         Kind::chordName, 1.0},
+        {"mode A with notes, 8 a line: the first line's chord names with raised flats clear of the title above",
+         tuplets, printA8, Kind::chordName, Kind::title, 2.0},
+        {"mode A with notes, 2 a line, in 3/4: the same", endingsIn34,
+         Setting{"mode A with notes", SongModus::modeA, true, true, 2}, Kind::chordName, Kind::title, 2.0,
+         NoteStyle::bravura},
+        {"mode B, 4 a line: a dotted quarter written as a quarter tied to an eighth beamed with stems down: the tie "
+         "under the heads clear of the eighth's stem",
+         longSong, printB4, Kind::stem, Kind::tie, 1.0},
+        {"mode B on screen, 8 a line: the same", longSong, screenB8, Kind::stem, Kind::tie, 1.0},
+        {"mode B, 4 a line: a note tied over the barline to one whose stem points down: the tie clear of that stem",
+         popSong, printB4, Kind::stem, Kind::crossTie, 1.0},
+        {"mode B, 4 a line, in 12/8 with oval heads: the same", endingsIn128, printB4, Kind::stem, Kind::crossTie, 1.0,
+         NoteStyle::ovals},
+        {"mode B, 8 a line, in 12/8 with oval heads, a line too narrow for its notes: the ledger line under a chord "
+         "is the chord's, not that of the flagged note set over the chord, so its own notes keep clear of it",
+         endingsIn128, printB8, Kind::ledger, Kind::flag, 0.5, NoteStyle::ovals, true},
+    };
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LaidOut l = laidOut(c.song, c.setting, c.style, metrics_);
+        const Crowding crowding = crowdedBars(*l.page, l.items);
+        const std::optional<double> gap = leastGap(l.items, c.a, c.b, c.ofOneNote, &crowding);
+        ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
+        EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
+    }
+}
+
+// A printed bar of a single note under a long name and a short one after it, among bars of quarters
+// at eight bars a line: the room the bar holds is the one the first name needs before the second
+// name's place, so the long name prints at its size, in mode B and in mode A with notes.
+TEST_F(InkAudit, APrintedBarHoldsTheRoomItsFirstNameNeedsBeforeTheNext)
+{
+    const struct {
+        const char* name;
+        SongModus mode;
+        std::vector<ChordBar> chords;
+    } cases[] = {
+        {"mode B, a long name on the first beat, a short one on the second", SongModus::modeB,
+         {chord(0.0, 1.0, "Ebmaj7(#11)/G"), chord(1.0, 3.0, "C")}},
+        {"mode A with notes, a long name for two beats, a short one for two", SongModus::modeA,
+         {chord(0.0, 2.0, "Bb7(#9,b13)"), chord(2.0, 2.0, "F")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song = plainSong(0, 0, {4, 4}, 8, [&](int i, Bar& bar) {
+            if (i == 3) {
+                bar.chordBars = c.chords;
+                return;
+            }
+            bar.notes.clear();
+            for (int k = 0; k < 4; ++k)
+                bar.notes.push_back(note(k, 1.0, 64 + k));
+        });
+        const LaidOut l = laidOut(song, Setting{"print", c.mode, true, true, 8}, NoteStyle::sebastian, metrics_);
+        ASSERT_FALSE(l.page->line(0)->geometry().notesCrowded);
+        const std::optional<ChordRowView>& row = l.page->line(0)->bars()[3]->chordRow();
+        ASSERT_TRUE(row);
+        ASSERT_FALSE(row->segments.empty());
+        EXPECT_EQ(row->segments.front().nameScale, 1.0);
+        EXPECT_GE(row->segments.front().nameSqueeze, 0.5);
+    }
+}
+
 
 }  // namespace
 

@@ -122,6 +122,15 @@ TEST(MarkerGlyphs, TheAnchorRunsFromBelowTheGlyphToItsBarsRow)
     EXPECT_FALSE(marker_glyphs::anchor(layout, kMetrics, 3, MarkerKind::daCapo));
     EXPECT_FALSE(marker_glyphs::anchor(layout, kMetrics, 0, MarkerKind::segno));
     EXPECT_FALSE(marker_glyphs::anchor(glyphLayout(". S . .", true), kMetrics, 1, MarkerKind::segno));
+
+    // A fine on the last bar of a multi-bar rest stands at the end of the rest's slot and is tied to
+    // where the slot begins, as a fine on a bar is to its bar.
+    const SheetLayout rest = glyphLayout(". M3 . F .");
+    const LineGeometry& r = rest.line(0);
+    const auto fine = marker_glyphs::anchor(rest, kMetrics, 3, MarkerKind::fine);
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(fine->from, QPointF(r.barAreaLeft() + r.barLefts[2] - 44.0, r.top + 26.0));
+    EXPECT_EQ(fine->to, QPointF(r.barAreaLeft() + r.barLefts[1], r.barRowTop));
 }
 
 }  // namespace marker_glyphs_test

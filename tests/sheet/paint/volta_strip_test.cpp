@@ -70,17 +70,62 @@ TEST(VoltaStrip, SpansCloseOrContinueAcrossLines)
     EXPECT_EQ(second.hitTest(QPointF(179.0, 8.0))->zone, VoltaHoverZone::move);
 }
 
-TEST(VoltaStrip, RepeatSignShortensTheClosingEndAndItsZone)
+// An end of a bracket clears the repeat sign it meets. A repeat sign's flag leaves its thick line
+// (2.5 wide, centred 1.25 in from the edge, or one more thick line in where the barline repeats both
+// ways inside the line) at 40 degrees for 14√2: its tip lies 14√2·cos 40° + 0.62·0.95·2.5·sin 40° =
+// 16.11 beyond the line's centre, 17.36 from the edge (19.86 shifted), and its foot 0.95·2.5·sin 40° −
+// 1.25 = 0.28 past the edge. The hook, drawn 1.5 in from the end with a 1.8 stroke, keeps 2 clear: the
+// end moves in by what the sign reaches plus 1.4. A start repeat's flags point away from the end
+// before it, which keeps its 10.
+TEST(VoltaStrip, EndsClearTheRepeatSignsTheyMeet)
 {
+    const struct {
+        const char* name;
+        std::optional<Barline> leading;  // the line's opening barline
+        int barWithSign;                 // the bar whose end barline is set, or −1
+        Barline sign;
+        VoltaPair pair;
+        int ending;
+        double left;
+        double right;
+    } cases[] = {
+        {"a repeat end closing the first ending inside the line", std::nullopt, 1, Barline::repeatEnd,
+         VoltaPair(0, 1, 2, 2), 0, 0.0, 200.0 - 18.76},
+        {"back-to-back repeats closing it, one thick line further in", std::nullopt, 1, Barline::repeatBoth,
+         VoltaPair(0, 1, 2, 2), 0, 0.0, 200.0 - 21.26},
+        {"back-to-back repeats at the line's end, at its edge", std::nullopt, 3, Barline::repeatBoth,
+         VoltaPair(2, 3, 4, 4), 0, 200.0, 400.0 - 18.76},
+        {"a start repeat after it: its flags point away", std::nullopt, 1, Barline::repeatStart, VoltaPair(0, 1, 2, 2),
+         0, 0.0, 190.0},
+        {"the second ending after a repeat end clears the flag's foot", std::nullopt, 1, Barline::repeatEnd,
+         VoltaPair(0, 1, 2, 2), 1, 200.0 + 1.68, 300.0},
+        {"the second ending under back-to-back repeats clears the start repeat's flags", std::nullopt, 1,
+         Barline::repeatBoth, VoltaPair(0, 1, 2, 2), 1, 200.0 + 21.26, 300.0},
+        {"an ending at a line that opens with a start repeat", Barline::repeatStart, -1, Barline::normal,
+         VoltaPair(0, 0, 1, 1), 0, 18.76, 100.0},
+        {"plain barlines leave the ends at the bars' edges", std::nullopt, -1, Barline::normal, VoltaPair(0, 1, 2, 2),
+         1, 200.0, 300.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoltaStrip::Input in = lineOf(0, {c.pair});
+        in.leadingBarline = c.leading;
+        if (c.barWithSign >= 0)
+            in.bars[size_t(c.barWithSign)] = std::make_shared<const Bar>(Bar{.endBarline = c.sign});
+        const VoltaStrip strip(in, {});
+        const auto span = strip.spanInLine(c.pair, c.pair.endings[size_t(c.ending)], c.ending + 1);
+        ASSERT_TRUE(span);
+        EXPECT_NEAR(span->left, c.left, 0.01);
+        EXPECT_NEAR(span->right, c.right, 0.01);
+    }
+    // The resize zone is the 20 px left of the shortened end.
     const VoltaPair pair(0, 1, 2, 2);
     VoltaStrip::Input in = lineOf(0, {pair});
     in.bars[1] = std::make_shared<const Bar>(Bar{.endBarline = Barline::repeatEnd});
     const VoltaStrip strip(in, {});
-    const auto span = strip.spanInLine(pair, pair.endings[0], 1);
-    EXPECT_EQ(span->right, 190.0);
-    EXPECT_EQ(strip.hitTest(QPointF(171.0, 0.0))->zone, VoltaHoverZone::resize);
-    EXPECT_EQ(strip.hitTest(QPointF(169.0, 0.0))->zone, VoltaHoverZone::move);
-    EXPECT_FALSE(strip.hitTest(QPointF(195.0, 0.0)).has_value());
+    EXPECT_EQ(strip.hitTest(QPointF(162.0, 0.0))->zone, VoltaHoverZone::resize);
+    EXPECT_EQ(strip.hitTest(QPointF(160.0, 0.0))->zone, VoltaHoverZone::move);
+    EXPECT_FALSE(strip.hitTest(QPointF(185.0, 0.0)).has_value());
 }
 
 TEST(VoltaStrip, OverlappingEndingsGiveSharedBarsToTheEarlierOne)

@@ -55,6 +55,7 @@ TEST(BarFormProperty, EveryStepKeepsTheFormWholeUndoesExactlyAndReopensTheSame)
         reached.cutsAgreed += sequence.reached().cutsAgreed;
         reached.barsDeleted += sequence.reached().barsDeleted;
         reached.chordsPasted += sequence.reached().chordsPasted;
+        reached.marksOnRests += sequence.reached().marksOnRests;
     }
     EXPECT_EQ(steps, int(kSongs) * kStepsPerSong);
     // The sample reaches the edits that need a lucky draw.
@@ -64,6 +65,7 @@ TEST(BarFormProperty, EveryStepKeepsTheFormWholeUndoesExactlyAndReopensTheSame)
     EXPECT_GT(reached.cutsAgreed, 0);
     EXPECT_GT(reached.barsDeleted, 0);
     EXPECT_GT(reached.chordsPasted, 0);
+    EXPECT_GT(reached.marksOnRests, 0);
 }
 
 }  // namespace bar_form_property_test

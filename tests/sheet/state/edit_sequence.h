@@ -61,6 +61,7 @@ struct EditsReached {
     int cutsAgreed = 0;
     int barsDeleted = 0;
     int chordsPasted = 0;
+    int marksOnRests = 0;
 };
 
 class EditSequence {
@@ -95,9 +96,12 @@ public:
         PageSheetState& page = *main_.page;
         const SongPtr before = page.songPtr();
         const std::string beforeText = song_dump::dump(page.song());
+        fault_.clear();
         const QString name = runStep();
         main_.scheduler.flush();
         steps_ << name;
+        if (!fault_.empty())
+            return fault_;
         const bool travel = name == QLatin1String("undo") || name == QLatin1String("redo");
         if (!travel)
             stepEnds_.insert(page.songPtr());
@@ -602,10 +606,12 @@ private:
         const int first = c_.pick(0, int(all.size()) - 1);
         const int start = all[size_t(first)];
         const int end = all[size_t(std::min(int(all.size()) - 1, first + c_.pick(0, 2)))];
+        // The repeat's end put on a multi-bar rest stands at the rest's last bar.
+        const int closing = slotEndBar(song(), end);
         bool free = !repeatOpenBefore(start);
-        for (int b = start; b <= end && free; ++b)
+        for (int b = start; b <= closing && free; ++b)
             free = !isRepeatStartAt(song(), b) && !isRepeatEnd(*song().bars[size_t(b)]);
-        if (free && !isRepeatStartSide(song().bars[size_t(end)]->endBarline)) {
+        if (free && !isRepeatStartSide(song().bars[size_t(closing)]->endBarline)) {
             form().placeMarkerAt(start, MarkerKind::wdhStart);
             form().placeMarkerAt(end, MarkerKind::wdhEnd);
             ++reached_.repeatsPlaced;
@@ -618,10 +624,12 @@ private:
             if (isRepeatStartAt(song(), b))
                 opened = b;
             if (opened && isRepeatEnd(*song().bars[size_t(b)])) {
-                if (!isSlot(*opened) || !isSlot(b))
+                // A repeat end at a multi-bar rest's last bar is taken on the rest's slot.
+                const int slot = multiRestHeadOf(song(), b).value_or(b);
+                if (!isSlot(*opened) || !isSlot(slot))
                     break;
                 form().placeMarkerAt(*opened, MarkerKind::wdhStart);
-                form().placeMarkerAt(b, MarkerKind::wdhEnd);
+                form().placeMarkerAt(slot, MarkerKind::wdhEnd);
                 return QStringLiteral("repeat %1-%2 taken away").arg(*opened).arg(b);
             }
         }
@@ -686,9 +694,18 @@ private:
         return QStringLiteral("volta from %1").arg(*first);
     }
 
+    // A mark of the marker tools on a slot, often on a multi-bar rest's slot; now and then Delete takes
+    // the mark just placed away again. On a rest the mark goes on the bar of the rest it is read at and
+    // the rest stays whole, unless the mark is N.C., which fills the rest with a chord.
     QString jumpTool()
     {
-        const std::optional<int> bar = anySlot();
+        std::optional<int> bar = anySlot();
+        std::vector<int> rests;
+        for (int b : slotBars())
+            if (multiRestLengthIn(song().bars, b))
+                rests.push_back(b);
+        if (!rests.empty() && c_.chance(40))
+            bar = rests[size_t(c_.pick(0, int(rests.size()) - 1))];
         if (!bar)
             return QStringLiteral("no bar for a jump");
         static const MarkerKind kinds[] = {MarkerKind::segno,       MarkerKind::coda,         MarkerKind::fine,
@@ -696,8 +713,17 @@ private:
                                            MarkerKind::dalSegno,    MarkerKind::dalSegnoFine, MarkerKind::dalSegnoCoda,
                                            MarkerKind::toCoda,      MarkerKind::noChord};
         const MarkerKind kind = kinds[c_.pick(0, 10)];
+        const std::optional<int> rest = kind == MarkerKind::noChord ? std::nullopt : multiRestLengthIn(song().bars, *bar);
+        QString name = QStringLiteral("mark %1 on %2").arg(int(kind)).arg(*bar);
         form().placeMarkerAt(*bar, kind);
-        return QStringLiteral("mark %1 on %2").arg(int(kind)).arg(*bar);
+        reached_.marksOnRests += rest ? 1 : 0;
+        if (c_.chance(25)) {
+            form().handleDeleteKey();
+            name += QStringLiteral(", deleted");
+        }
+        if (rest && multiRestLengthIn(song().bars, *bar) != rest)
+            fault_ = "the rest of bar " + std::to_string(*bar) + " did not stay whole: " + name.toStdString();
+        return name;
     }
 
     QString lines()
@@ -855,6 +881,8 @@ private:
     // The songs where a step ended, and how many undo steps the last undo or redo went.
     std::set<SongPtr> stepEnds_;
     int travelled_ = 0;
+    // What a step saw go wrong on its way, beyond the checks every step ends with.
+    std::string fault_;
     EditsReached reached_;
 };
 

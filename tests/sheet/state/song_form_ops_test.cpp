@@ -358,6 +358,47 @@ TEST_F(SongFormOpsTest, ASegnoDraggedIntoTheNextBarMovesThere)
     EXPECT_FALSE(bar(2).segnoMarker);
 }
 
+// A multi-bar rest's slot stands for its bars: a mark dragged over it belongs to the bar of the rest it
+// is read at, a fine to its last, a segno to its first, and a fine moved within the slot stays on its
+// bar. The rest stays whole.
+TEST_F(SongFormOpsTest, AMarkDraggedOverARestTakesTheRestsBarItIsReadAt)
+{
+    struct Case {
+        const char* name;
+        const char* bars;
+        int bar;
+        MarkerKind kind;
+        double dx;
+        int landsOn;
+        double offset;  // the mark's horizontal offset from its default place in the bar it lands on
+    };
+    // Line 0: bar 0 (x 0 to 294 of the bar area), the rest of bars 1 to 3 (294 to 588), bars 4 and 5.
+    // A fine's default place begins 44 before its bar's end, a segno's 4 after its start.
+    const std::vector<Case> cases{
+        {"a fine moved within the rest", ". M3 . F . . . .", 3, MarkerKind::fine, -30.0, 3, -30.0},
+        {"a fine moved onto the rest", "F M3 . . . . . .", 0, MarkerKind::fine, 300.0, 3, 250.0 + 300.0 - 544.0},
+        {"a fine moved off the rest", ". M3 . F . . . .", 3, MarkerKind::fine, 300.0, 4, 544.0 + 300.0 - 838.0},
+        {"a segno moved onto the rest", "S M3 . . . . . .", 0, MarkerKind::segno, 300.0, 1, 4.0 + 300.0 - 298.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        geometry.lines[0].bars = LineBarGeometry{294.0, 0.0, {0.0, 294.0, 588.0, 588.0, 588.0, 882.0, 1176.0}};
+        startForm(c.bars);
+        form().handleMarkerDragStart(c.bar, c.kind);
+        form().handleMarkerDragUpdate(c.bar, c.kind, QPointF(c.dx, 0.0));
+        form().handleMarkerDragEnd(c.bar, c.kind);
+        std::vector<int> carrying;
+        for (int b = 0; b < int(page->song().bars.size()); ++b)
+            if (c.kind == MarkerKind::fine ? bar(b).fineMarker : bar(b).segnoMarker)
+                carrying.push_back(b);
+        EXPECT_EQ(carrying, std::vector<int>{c.landsOn});
+        const std::optional<Offset> offset = c.kind == MarkerKind::fine ? bar(c.landsOn).fineOffset : bar(c.landsOn).segnoOffset;
+        EXPECT_EQ(offset, (Offset{c.offset, 0.0}));
+        EXPECT_EQ(bar(1).multiRestCount, std::optional<int>(3)) << "the rest stays whole";
+        EXPECT_EQ(page->selection().selectedMarker, (MarkerRef{c.landsOn, c.kind}));
+    }
+}
+
 // ---------------------------------------------------------------- section labels
 
 TEST_F(SongFormOpsTest, ALabelDraggedPastTheNextBarsLeftEdgeMovesToIt)

@@ -29,7 +29,8 @@ using song_form_test::formSong;
 using song_form_test::pairOf;
 
 // What the bars hold, for the bars that hold something: a signature change, each chord at its start
-// and length, each note, a multi-bar rest, a hidden bar, the repeat of the bar before.
+// and length, each note, a multi-bar rest, a hidden bar, the repeat of the bar before, the marks of
+// the form (segno, coda, fine, a jump).
 QString contentInWords(const Song& song)
 {
     QStringList out;
@@ -48,6 +49,7 @@ QString contentInWords(const Song& song)
             parts << QStringLiteral("hidden");
         if (b.repeatPrevBar)
             parts << QStringLiteral("%");
+        parts << song_form_test::marksOf(b);
         if (!parts.isEmpty())
             out << QStringLiteral("%1 %2").arg(i).arg(parts.join(u' '));
     }
@@ -207,9 +209,51 @@ const Case kCases[] = {
          p.songForm().handleVoltaResizeEnd();
      },
      "0 |: | 3 repeatEnd×2 | 5 doubleBarline | 7 finalDouble | group 2-3 [1], 4-5 [2]", ""},
-    {"ARepeatEndPlacedOnARestTurnsItBackIntoBars", [] { return formSong("rs M3 . . . |]"); },
+    // A sign that ends a bar, put on a multi-bar rest's slot, ends the slot: it goes on the rest's last
+    // bar, whose barline the slot draws, and the rest stays whole; the same tool there takes it away.
+    {"ARepeatEndPlacedOnARestEndsItsSlot", [] { return formSong("rs M3 . . . |]"); },
      [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::wdhEnd); },
-     "0 repeatStart | 1 repeatEnd×2 | 5 finalDouble", ""},
+     "0 repeatStart | 3 repeatEnd×2 | 5 finalDouble", "1 rest of 3"},
+    {"ARepeatEndPlacedTwiceOnARestIsTakenAway", [] { return formSong(". M3 . . . |]"); },
+     [](PageSheetState& p, NotenAblage&) {
+         p.songForm().placeMarkerAt(1, MarkerKind::wdhEnd);
+         p.songForm().placeMarkerAt(1, MarkerKind::wdhEnd);
+     },
+     "5 finalDouble", "1 rest of 3"},
+    {"ARepeatEndPlacedOnARestBeforeARepeatStartMakesBoth", [] { return formSong(". M3 . rs :| |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::wdhEnd); },
+     "3 repeatBoth×2 | 4 repeatEnd×2 | 5 finalDouble", "1 rest of 3"},
+    {"ADoubleBarlinePlacedOnARestEndingTheSong", [] { return formSong(". M3 . |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::strichDouble); },
+     "3 doubleBarline", "1 rest of 3"},
+    {"AFinalBarlinePlacedOnARestEndingTheSong", [] { return formSong(". M3 . ||"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::strichFinal); },
+     "3 finalDouble", "1 rest of 3"},
+    // Fine and the jumps are read once their bar has sounded: put on a rest's slot, they go on the
+    // rest's last bar, where its slot draws them, and the rest stays whole; the same mark there again
+    // takes it away. A segno or coda, read where its bar begins, goes on the rest's first bar.
+    {"AFinePlacedOnARestEndsItsSlot", [] { return formSong(". M3 . . . |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::fine); }, "5 finalDouble",
+     "1 rest of 3 | 3 fine"},
+    {"AFinePlacedTwiceOnARestIsTakenAway", [] { return formSong(". M3 . . . |]"); },
+     [](PageSheetState& p, NotenAblage&) {
+         p.songForm().placeMarkerAt(1, MarkerKind::fine);
+         p.songForm().placeMarkerAt(1, MarkerKind::fine);
+     },
+     "5 finalDouble", "1 rest of 3"},
+    {"AJumpPlacedOnARestEndsItsSlot", [] { return formSong(". M3 . . . |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::toCoda); }, "5 finalDouble",
+     "1 rest of 3 | 3 toCoda"},
+    {"AJumpPlacedOnARestEndingTheSongEndsItsSlot", [] { return formSong("S . M3 . ."); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(2, MarkerKind::dalSegnoFine); }, "",
+     "0 segno | 2 rest of 3 | 4 dsAlFine"},
+    {"ACodaPlacedOnARestOpensItsSlot", [] { return formSong(". M3 . . . |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::coda); }, "5 finalDouble",
+     "1 rest of 3 coda"},
+    // A repeat start put on a rest stands before its first bar, which its slot draws.
+    {"ARepeatStartPlacedOnARestOpensItsSlot", [] { return formSong(". M3 . :| |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::wdhStart); },
+     "0 repeatStart | 3 repeatEnd×2 | 4 finalDouble", "1 rest of 3"},
     {"NoChordPlacedWhereAChordSoundsOnEndsThatChord",
      [] { return fromBars({withChord(sig(3, 4), "C", 2.0, 2.0), Bar{}, kFinal}); },
      [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::noChord); }, "2 finalDouble",
