@@ -8,6 +8,7 @@
 //   DC DCF DCC DS DSF DSC TC           the jumps (F: al Fine, C: al Coda; TC: To Coda)
 //   M4     multi-bar rest head of 4    L=Intro  section label       ts3/4  time-signature change
 //   c=Am7  a chord at beat 0           n       a note (pitch 60)
+//   ^0.125 that chord sounds early, by that part of 4 beats (its pre-extension; after c=…)
 // formSong("|: . :|3 DC") is four bars with a three-pass repeat of bars 0 and 1 and a D.C. at the end.
 // endingsInWords says what a song's barlines and volta endings are, for checks of its form.
 
@@ -82,6 +83,8 @@ inline Bar formBar(const QString& token)
             bar.timeSigDen = parts.value(1).toInt();
         } else if (mark.startsWith(QLatin1String("c="))) {
             bar.chordBars.push_back(ChordBar{.startBeat = 0.0, .lengthBeats = 4.0, .chord = mark.mid(2)});
+        } else if (mark.startsWith(QLatin1Char('^')) && !bar.chordBars.empty()) {
+            bar.chordBars.front().preExtension = mark.mid(1).toDouble();
         } else if (mark == QLatin1String("n")) {
             bar.notes.push_back(Note{.startBeat = 0.0, .lengthBeats = 1.0, .pitchMidi = 60});
         } else {

@@ -3,7 +3,7 @@
 #include "i18n/qv_strings.h"
 #include "sheet/paint/repeat_glyph.h"
 #include "sheet/state/bar_edit_ops.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/bar_chord_menu_port.h"
 #include "widgets/menu_icons.h"
 #include "widgets/popup_menu.h"
 #include "widgets/small_controls.h"
@@ -139,10 +139,10 @@ void setBarMenuIcon(QvMenuEntry<int>& entry, const QString& name, NoteStyle note
         entry.leading = menuIcon(it->second);
 }
 
-Pending<Done> showBarMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar, QPointF global,
+Pending<Done> showBarMenuPopup(BarChordMenuPort& page, QWidget* caller, Scheduler& scheduler, int bar, QPointF global,
                                bool afterDragSelect)
 {
-    const BarMenuModel model = page.barEdit().barMenuModel(bar);
+    const BarMenuModel model = page.barMenuModel(bar);
     std::vector<QvMenuEntry<int>> entries;
     for (size_t i = 0; i < model.rows.size(); ++i) {
         const BarMenuRow& r = model.rows[i];
@@ -174,22 +174,23 @@ Pending<Done> showBarMenuPopup(PageSheetState& page, QWidget* caller, Scheduler&
         return countRow(label, countField(nullptr, *count, 2, 22.0, [count](int n) { *count = n; }, 99));
     };
     Pending<Done> done;
-    QPointer<PageSheetState> guard(&page);
+    QPointer<QObject> guard(page.pageObject());
+    BarChordMenuPort* port = &page;
     QvPopupMenu::show(QvPopupContext(caller, scheduler, model.language), std::move(entries),
                       windowPoint(caller, global), QvSurface::sheet(), options)
-        .then([guard, bar, model, count, done](const std::optional<int>& chosen) {
+        .then([guard, port, bar, model, count, done](const std::optional<int>& chosen) {
             if (guard && chosen && *chosen >= 0 && size_t(*chosen) < model.rows.size())
-                guard->barEdit().runBarOp(bar, model.rows[size_t(*chosen)].op, *count);
+                port->runBarOp(bar, model.rows[size_t(*chosen)].op, *count);
             else if (guard)
-                guard->reclaimSheetFocus();
+                port->reclaimSheetFocus();
             Pending<Done>(done).complete(Done{});
         });
     return done;
 }
 
-Pending<Done> showEndInsertPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, QPointF global)
+Pending<Done> showEndInsertPopup(BarChordMenuPort& page, QWidget* caller, Scheduler& scheduler, QPointF global)
 {
-    const EndInsertTexts texts = page.barEdit().endInsertTexts();
+    const EndInsertTexts texts = page.endInsertTexts();
     auto count = std::make_shared<int>(1);
     QvPopupOptions<bool> options;
     options.passthroughOutsideTaps = true;
@@ -216,12 +217,13 @@ Pending<Done> showEndInsertPopup(PageSheetState& page, QWidget* caller, Schedule
         return panel;
     };
     Pending<Done> done;
-    QPointer<PageSheetState> guard(&page);
+    QPointer<QObject> guard(page.pageObject());
+    BarChordMenuPort* port = &page;
     QvPopupMenu::show(QvPopupContext(caller, scheduler, texts.language), std::vector<QvMenuEntry<bool>>{},
                       windowPoint(caller, global), QvSurface::sheet(), options)
-        .then([guard, count, done](const std::optional<bool>& ok) {
+        .then([guard, port, count, done](const std::optional<bool>& ok) {
             if (guard && ok && *ok)
-                guard->barEdit().confirmEndInsert(*count);
+                port->confirmEndInsert(*count);
             Pending<Done>(done).complete(Done{});
         });
     return done;

@@ -11,17 +11,17 @@
 
 #include <optional>
 
-class PageSheetState;
+class BarChordMenuPort;
 class QWidget;
 
 // The popups of the bar operations, drawn with the program's popup menu over the caller's window.
-// They only show what the page offers and hand the choice back to it: every decision stays in
-// PageSheetState (BarEditOps, SongFormOps).
+// They only show what the page offers and hand the choice back to it: every decision stays with
+// the page, which they reach through BarChordMenuPort.
 
 // The bar menu for the bar at the window position: the page's rows with a count field in the header
 // (1 … 99); the chosen row runs with the count as last typed. After a drag selection a click outside
 // only closes the menu.
-Pending<Done> showBarMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar, QPointF global,
+Pending<Done> showBarMenuPopup(BarChordMenuPort& page, QWidget* caller, Scheduler& scheduler, int bar, QPointF global,
                                bool afterDragSelect = false);
 
 // The icon of the rows that make a bar repeat the previous one and that end it: the simile sign, 0.8
@@ -42,4 +42,4 @@ void setBarMenuIcon(QvMenuEntry<int>& entry, const QString& name, NoteStyle note
 QPointF windowPoint(QWidget* caller, QPointF global);
 
 // The end-of-sheet panel: a line count (1 … 999), Cancel and OK; OK or Enter appends the lines.
-Pending<Done> showEndInsertPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, QPointF global);
+Pending<Done> showEndInsertPopup(BarChordMenuPort& page, QWidget* caller, Scheduler& scheduler, QPointF global);

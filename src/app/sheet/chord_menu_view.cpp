@@ -3,7 +3,7 @@
 #include "shell/chord_notes_mode.h"
 #include "app/sheet/bar_menu_view.h"
 #include "sheet/state/chord_note_ops.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/bar_chord_menu_port.h"
 #include "widgets/menu_icons.h"
 #include "widgets/popup_menu.h"
 
@@ -151,31 +151,32 @@ std::vector<QvMenuEntry<ChordAction>> chordMenuEntries(const std::vector<ChordMe
     return entries;
 }
 
-Pending<Done> showChordMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler,
+Pending<Done> showChordMenuPopup(BarChordMenuPort& page, QWidget* caller, Scheduler& scheduler,
                                  ChordNotesMode* chordNotesMode, const ChordMenuPlace& place, QPointF global)
 {
     // The chord-notes mode is read once, when the rows are built.
-    const auto model = page.chordNotes().chordMenuModel(place, chordNotesMode && chordNotesMode->get());
+    const auto model = page.chordMenuModel(place, chordNotesMode && chordNotesMode->get());
     QvPopupOptions<ChordAction> options;
     options.itemHeight = 25.0;
     options.itemIndent = 5.0;
     options.passthroughOutsideTaps = true;
     options.outsideClickOnlyCloses = place.afterDragSelect;
     Pending<Done> done;
-    QPointer<PageSheetState> guard(&page);
+    QPointer<QObject> guard(page.pageObject());
+    BarChordMenuPort* port = &page;
     // The mode belongs to the tab, which may close while the menu is open.
     QPointer<QObject> mode(chordNotesMode);
     QvPopupMenu::show(QvPopupContext(caller, scheduler, model.language), chordMenuEntries(model.rows),
                       windowPoint(caller, global), QvSurface::sheet(), options)
-        .then([guard, mode, chordNotesMode, place, done](const std::optional<ChordAction>& chosen) {
+        .then([guard, port, mode, chordNotesMode, place, done](const std::optional<ChordAction>& chosen) {
             if (chosen && *chosen == ChordAction::toggleOwnNotes) {
                 if (guard && mode)
                     chordNotesMode->toggle();
             } else if (chosen && guard) {
-                guard->chordNotes().runChordMenuChoice(place, *chosen);
+                port->runChordMenuChoice(place, *chosen);
             }
             if (guard)
-                guard->reclaimSheetFocus();
+                port->reclaimSheetFocus();
             Pending<Done>(done).complete(Done{});
         });
     return done;

@@ -10,7 +10,7 @@
 #include <vector>
 
 class ChordNotesMode;
-class PageSheetState;
+class BarChordMenuPort;
 class QWidget;
 template <typename T>
 struct QvMenuEntry;
@@ -22,5 +22,5 @@ std::vector<QvMenuEntry<ChordAction>> chordMenuEntries(const std::vector<ChordMe
 // stretch pastes into the stretch; the own-notes row flips the tab's chord-notes mode (when the tab
 // has one) and reaches nothing else; every other choice goes to the page's chord actions. Completes
 // when the menu has closed and the choice has run.
-Pending<Done> showChordMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler,
+Pending<Done> showChordMenuPopup(BarChordMenuPort& page, QWidget* caller, Scheduler& scheduler,
                                  ChordNotesMode* chordNotesMode, const ChordMenuPlace& place, QPointF global);

@@ -4,7 +4,7 @@
 #include "model/bar.h"
 #include "model/volta_labels.h"
 #include "app/sheet/bar_menu_view.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/song_form_port.h"
 #include "widgets/menu_icons.h"
 #include "widgets/popup_menu.h"
 #include "widgets/tap_area.h"
@@ -210,7 +210,7 @@ FormStepper* makeVoltaPassStepper(int initialPasses, std::function<void(int)> on
 
 // ---------------------------------------------------------------- popups
 
-Pending<Done> showRepeatCountStepperPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar,
+Pending<Done> showRepeatCountStepperPopup(SongFormPort& page, QWidget* caller, Scheduler& scheduler, int bar,
                                           QPointF global)
 {
     Pending<Done> done;
@@ -219,20 +219,21 @@ Pending<Done> showRepeatCountStepperPopup(PageSheetState& page, QWidget* caller,
         fulfil(done);
         return done;
     }
-    QPointer<PageSheetState> guard(&page);
+    QPointer<QObject> guard(page.pageObject());
+    SongFormPort* port = &page;
     // The popup's one undo step: pushed at its first change, shared by every later click.
     auto edit = std::make_shared<RepeatCountEdit>(RepeatCountEdit{.bar = bar});
     const int initial = song.bars[size_t(bar)]->repeatCount;
-    showStepperPopup(caller, scheduler, page.songForm().language(), global,
-                     [guard, edit, initial] {
-                         return makeRepeatCountStepper(initial, [guard, edit](int n) {
+    showStepperPopup(caller, scheduler, page.language(), global,
+                     [guard, port, edit, initial] {
+                         return makeRepeatCountStepper(initial, [guard, port, edit](int n) {
                              if (guard)
-                                 guard->songForm().setRepeatCount(*edit, n);
+                                 port->setRepeatCount(*edit, n);
                          });
                      })
-        .then([guard, done](const std::optional<bool>&) {
+        .then([guard, port, done](const std::optional<bool>&) {
             if (guard)
-                guard->reclaimSheetFocus();
+                port->reclaimSheetFocus();
             fulfil(done);
         });
     return done;
@@ -240,41 +241,42 @@ Pending<Done> showRepeatCountStepperPopup(PageSheetState& page, QWidget* caller,
 
 // A menu of a barline or a bracket: one row opens its stepper, "delete" removes it; otherwise the
 // sheet gets its focus back.
-static Pending<Done> showMenuWithStepper(PageSheetState& page, QWidget* caller, Scheduler& scheduler,
+static Pending<Done> showMenuWithStepper(SongFormPort& page, QWidget* caller, Scheduler& scheduler,
                                          const QvStrings& s, std::vector<QvMenuEntry<QString>> entries,
                                          QPointF global, const QString& stepperRow,
-                                         std::function<Pending<Done>(PageSheetState&, QWidget*, Scheduler&)> openStepper,
-                                         std::function<void(PageSheetState&)> remove)
+                                         std::function<Pending<Done>(SongFormPort&, QWidget*, Scheduler&)> openStepper,
+                                         std::function<void(SongFormPort&)> remove)
 {
     Pending<Done> done;
-    QPointer<PageSheetState> guard(&page);
+    QPointer<QObject> guard(page.pageObject());
+    SongFormPort* port = &page;
     QPointer<QWidget> from(caller);
     Scheduler* clock = &scheduler;
     QvPopupMenu::show(QvPopupContext(caller, scheduler, s.language), std::move(entries), windowPoint(caller, global),
                       QvSurface::sheet(), menuOptions())
-        .then([guard, from, clock, stepperRow, openStepper, remove, done](const std::optional<QString>& chosen) {
+        .then([guard, port, from, clock, stepperRow, openStepper, remove, done](const std::optional<QString>& chosen) {
             if (!guard) {
                 fulfil(done);
                 return;
             }
             if (chosen == stepperRow) {
-                openStepper(*guard, from, *clock).then([done](Done) { fulfil(done); });
+                openStepper(*port, from, *clock).then([done](Done) { fulfil(done); });
                 return;
             }
             if (chosen == QStringLiteral("delete"))
-                remove(*guard);
-            guard->reclaimSheetFocus();
+                remove(*port);
+            port->reclaimSheetFocus();
             fulfil(done);
         });
     return done;
 }
 
-Pending<Done> showBarlineMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar,
+Pending<Done> showBarlineMenuPopup(SongFormPort& page, QWidget* caller, Scheduler& scheduler, int bar,
                                    Barline barline, QPointF global)
 {
     page.setSelectedVolta(std::nullopt);
     page.setSelectedBarline(bar);
-    const QvStrings s(page.songForm().language());
+    const QvStrings s(page.language());
     std::vector<QvMenuEntry<QString>> entries;
     entries.push_back(menuRow(QStringLiteral("delete"), s.deleteBarline(barline), deleteIcon));
     if (isRepeatEndSide(barline)) {
@@ -284,40 +286,41 @@ Pending<Done> showBarlineMenuPopup(PageSheetState& page, QWidget* caller, Schedu
     }
     return showMenuWithStepper(
         page, caller, scheduler, s, std::move(entries), global, QStringLiteral("repeatCount"),
-        [bar, global](PageSheetState& p, QWidget* from, Scheduler& clock) {
+        [bar, global](SongFormPort& p, QWidget* from, Scheduler& clock) {
             return showRepeatCountStepperPopup(p, from, clock, bar, global);
         },
-        [bar](PageSheetState& p) { p.songForm().handleBarlineDelete(bar); });
+        [bar](SongFormPort& p) { p.handleBarlineDelete(bar); });
 }
 
-Pending<Done> showVoltaPassStepperPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler,
+Pending<Done> showVoltaPassStepperPopup(SongFormPort& page, QWidget* caller, Scheduler& scheduler,
                                         const VoltaPair& pair, QPointF global)
 {
     Pending<Done> done;
-    QPointer<PageSheetState> guard(&page);
+    QPointer<QObject> guard(page.pageObject());
+    SongFormPort* port = &page;
     // Follows the group as its passes change; its first change is the popup's one undo step.
     auto edit = std::make_shared<VoltaPassEdit>(VoltaPassEdit{.pair = pair});
     const int initial = firstEndingPassCount(pair);
-    showStepperPopup(caller, scheduler, page.songForm().language(), global,
-                     [guard, edit, initial] {
-                         return makeVoltaPassStepper(initial, [guard, edit](int n) {
+    showStepperPopup(caller, scheduler, page.language(), global,
+                     [guard, port, edit, initial] {
+                         return makeVoltaPassStepper(initial, [guard, port, edit](int n) {
                              if (guard)
-                                 guard->songForm().setVoltaPasses(*edit, n);
+                                 port->setVoltaPasses(*edit, n);
                          });
                      })
-        .then([guard, done](const std::optional<bool>&) {
+        .then([guard, port, done](const std::optional<bool>&) {
             if (guard)
-                guard->reclaimSheetFocus();
+                port->reclaimSheetFocus();
             fulfil(done);
         });
     return done;
 }
 
-Pending<Done> showVoltaMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, const VoltaPair& pair,
+Pending<Done> showVoltaMenuPopup(SongFormPort& page, QWidget* caller, Scheduler& scheduler, const VoltaPair& pair,
                                  QPointF global)
 {
     page.setSelectedVolta(pair);
-    const QvStrings s(page.songForm().language());
+    const QvStrings s(page.language());
     const std::vector<int> passes = pair.endings.empty() ? std::vector<int>{1} : pair.endings.front().passes;
     std::vector<QvMenuEntry<QString>> entries;
     entries.push_back(
@@ -325,14 +328,14 @@ Pending<Done> showVoltaMenuPopup(PageSheetState& page, QWidget* caller, Schedule
     entries.push_back(menuRow(QStringLiteral("delete"), s.deleteVoltaPair(), deleteIcon));
     return showMenuWithStepper(
         page, caller, scheduler, s, std::move(entries), global, QStringLiteral("passes"),
-        [pair, global](PageSheetState& p, QWidget* from, Scheduler& clock) {
+        [pair, global](SongFormPort& p, QWidget* from, Scheduler& clock) {
             return showVoltaPassStepperPopup(p, from, clock, pair, global);
         },
         // The group stays selected after a deletion from the menu.
-        [pair](PageSheetState& p) { p.songForm().handleVoltaDelete(pair); });
+        [pair](SongFormPort& p) { p.handleVoltaDelete(pair); });
 }
 
-Pending<Done> showSectionMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar,
+Pending<Done> showSectionMenuPopup(SongFormPort& page, QWidget* caller, Scheduler& scheduler, int bar,
                                    QPointF global)
 {
     Pending<Done> done;
@@ -341,7 +344,7 @@ Pending<Done> showSectionMenuPopup(PageSheetState& page, QWidget* caller, Schedu
         return done;
     }
     page.setSelectedSection(bar);
-    const QvStrings s(page.songForm().language());
+    const QvStrings s(page.language());
     const SectionLabelSize current = page.song().bars[size_t(bar)]->sectionLabelSize;
     const auto sizeEntry = [&](SectionLabelSize size, const QString& value, const QString& label, double letter) {
         const QString mark = size == current ? QStringLiteral("  \u2713") : QString();
@@ -354,15 +357,16 @@ Pending<Done> showSectionMenuPopup(PageSheetState& page, QWidget* caller, Schedu
     entries.push_back(QvMenuEntry<QString>::divider());
     entries.push_back(menuRow(QStringLiteral("edit"), s.editSectionLabel(), editIcon));
     entries.push_back(menuRow(QStringLiteral("delete"), s.deleteSectionLabel(), deleteIcon));
-    QPointer<PageSheetState> guard(&page);
+    QPointer<QObject> guard(page.pageObject());
+    SongFormPort* port = &page;
     QvPopupMenu::show(QvPopupContext(caller, scheduler, s.language), std::move(entries), windowPoint(caller, global),
                       QvSurface::sheet(), menuOptions())
-        .then([guard, bar, done](const std::optional<QString>& chosen) {
+        .then([guard, port, bar, done](const std::optional<QString>& chosen) {
             if (!guard) {
                 fulfil(done);
                 return;
             }
-            SongFormOps& form = guard->songForm();
+            SongFormPort& form = *port;
             if (chosen == QStringLiteral("size-small"))
                 form.setSectionLabelSize(bar, SectionLabelSize::small);
             else if (chosen == QStringLiteral("size-medium"))
@@ -370,21 +374,21 @@ Pending<Done> showSectionMenuPopup(PageSheetState& page, QWidget* caller, Schedu
             else if (chosen == QStringLiteral("size-large"))
                 form.setSectionLabelSize(bar, SectionLabelSize::large);
             else if (chosen == QStringLiteral("edit"))
-                guard->setEditingSection(bar);
+                port->setEditingSection(bar);
             else if (chosen == QStringLiteral("delete")) {
                 form.handleSectionDelete(bar);
-                guard->setSelectedSection(std::nullopt);
+                port->setSelectedSection(std::nullopt);
             }
-            guard->reclaimSheetFocus();
+            port->reclaimSheetFocus();
             fulfil(done);
         });
     return done;
 }
 
-Pending<bool> showMarkerMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, MarkerKind kind,
+Pending<bool> showMarkerMenuPopup(SongFormPort& page, QWidget* caller, Scheduler& scheduler, MarkerKind kind,
                                   QPointF global)
 {
-    const QvStrings s(page.songForm().language());
+    const QvStrings s(page.language());
     std::vector<QvMenuEntry<QString>> entries;
     entries.push_back(menuRow(QStringLiteral("delete"), s.deleteMarker(kind), deleteIcon));
     Pending<bool> chosen;
@@ -394,11 +398,11 @@ Pending<bool> showMarkerMenuPopup(PageSheetState& page, QWidget* caller, Schedul
     return chosen;
 }
 
-Pending<std::optional<FreeTextMenuAction>> showFreeTextMenuPopup(PageSheetState& page, QWidget* caller,
+Pending<std::optional<FreeTextMenuAction>> showFreeTextMenuPopup(SongFormPort& page, QWidget* caller,
                                                                   Scheduler& scheduler, FreeTextSize current,
                                                                   bool chordTextblock, QPointF global)
 {
-    const QvStrings s(page.songForm().language());
+    const QvStrings s(page.language());
     const auto sizeEntry = [&](FreeTextSize size, const QString& value, const QString& label, double letter) {
         const QString mark = size == current ? QStringLiteral("  \u2713") : QString();
         return menuRow(value, label + mark, letterIcon(letter));

@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class PageSheetState;
+class SongFormPort;
 
 // The popups of the song form on the sheet: the barline, volta and section label menus and the two
 // steppers. They show what the page offers and hand every choice to its members; each completes
@@ -66,22 +66,22 @@ FormStepper* makeRepeatCountStepper(int initialCount, std::function<void(int)> o
 // The passes of a first ending: "1." or "1.–k.", 1 … 8.
 FormStepper* makeVoltaPassStepper(int initialPasses, std::function<void(int)> onChanged);
 
-Pending<Done> showBarlineMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar,
+Pending<Done> showBarlineMenuPopup(SongFormPort& page, QWidget* caller, Scheduler& scheduler, int bar,
                                    Barline barline, QPointF global);
 // One popup is one undo step however many clicks it takes; none when nothing changed.
-Pending<Done> showRepeatCountStepperPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar,
+Pending<Done> showRepeatCountStepperPopup(SongFormPort& page, QWidget* caller, Scheduler& scheduler, int bar,
                                           QPointF global);
-Pending<Done> showVoltaMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, const VoltaPair& pair,
+Pending<Done> showVoltaMenuPopup(SongFormPort& page, QWidget* caller, Scheduler& scheduler, const VoltaPair& pair,
                                  QPointF global);
-Pending<Done> showVoltaPassStepperPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler,
+Pending<Done> showVoltaPassStepperPopup(SongFormPort& page, QWidget* caller, Scheduler& scheduler,
                                         const VoltaPair& pair, QPointF global);
 // The menu of a marker glyph: one delete row named after the kind; true when it was chosen.
-Pending<bool> showMarkerMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, MarkerKind kind,
+Pending<bool> showMarkerMenuPopup(SongFormPort& page, QWidget* caller, Scheduler& scheduler, MarkerKind kind,
                                   QPointF global);
 // The menu of a free text: small, medium and large (the current one ticked), then delete, which
 // reads "Show as chord again" for a chord text block.
-Pending<std::optional<FreeTextMenuAction>> showFreeTextMenuPopup(PageSheetState& page, QWidget* caller,
+Pending<std::optional<FreeTextMenuAction>> showFreeTextMenuPopup(SongFormPort& page, QWidget* caller,
                                                                   Scheduler& scheduler, FreeTextSize current,
                                                                   bool chordTextblock, QPointF global);
-Pending<Done> showSectionMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar,
+Pending<Done> showSectionMenuPopup(SongFormPort& page, QWidget* caller, Scheduler& scheduler, int bar,
                                    QPointF global);

@@ -3,7 +3,7 @@
 #include "app/sheet/sheet_canvas.h"
 #include "i18n/qv_strings.h"
 #include "model/vrn_file.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/free_text_port.h"
 #include "theme/qv_colors.h"
 #include "widgets/bounded_text_fields.h"
 #include "widgets/glyphs/smufl_painters.h"
@@ -31,13 +31,13 @@ QRectF editorArea(const free_text_boxes::EditorPlace& place)
 
 }  // namespace
 
-FreeTextEditor::FreeTextEditor(SheetCanvas* canvas, PageSheetState& page, InPlaceEdits* edits)
+FreeTextEditor::FreeTextEditor(SheetCanvas* canvas, FreeTextPort& page, InPlaceEdits* edits)
     : CanvasTextEditor(canvas, edits), page_(page)
 {
-    page_.freeTextOps().requestEditorFocus = [this] {
+    page_.setEditorFocusRequest([this] {
         if (field_ && field_->isVisible())
             field_->setFocus(Qt::OtherFocusReason);
-    };
+    });
 }
 
 QPlainTextEdit* FreeTextEditor::ensureField()
@@ -65,7 +65,7 @@ QPlainTextEdit* FreeTextEditor::ensureField()
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {
         if (settingText_ || !shown_)
             return;
-        page_.freeTextOps().setEditorText(field_->toPlainText());
+        page_.setEditorText(field_->toPlainText());
         place();
     });
     return field_;
@@ -73,7 +73,7 @@ QPlainTextEdit* FreeTextEditor::ensureField()
 
 FreeTextEditor::~FreeTextEditor()
 {
-    page_.freeTextOps().requestEditorFocus = {};
+    page_.setEditorFocusRequest({});
     if (field_)
         field_->removeEventFilter(this);
 }
@@ -97,7 +97,7 @@ void FreeTextEditor::follow()
     }
     ensureField();
     settingText_ = true;
-    field_->setPlainText(page_.freeTextOps().editorText());
+    field_->setPlainText(page_.editorText());
     settingText_ = false;
     field_->moveCursor(QTextCursor::End);
     place();
@@ -132,7 +132,7 @@ void FreeTextEditor::place()
         return;
     }
     ensureField();
-    const QPointF anchor = page_.freeTextOps().resolveFreeTextPosition(*text);
+    const QPointF anchor = page_.resolveFreeTextPosition(*text);
     setPlace(free_text_boxes::editorPlace(metrics_, *text, anchor, field_->toPlainText(), hint()));
     const QRectF inside = place_->box.adjusted(17.0, 9.0, -17.0, -9.0);
     // A little more room than the text needs: the field never scrolls its first line away.
@@ -163,7 +163,7 @@ void FreeTextEditor::paint(QPainter& p, const QRectF& exposed) const
 
 free_text_boxes::EditorHint FreeTextEditor::hint() const
 {
-    const QvStrings s(page_.songForm().language());
+    const QvStrings s(page_.language());
     return {s.freeTextLineBreakHint() + QStringLiteral("  "),
             s.kbd(QStringLiteral("Enter"), QvKbd{.cmd = false, .shift = true})};
 }

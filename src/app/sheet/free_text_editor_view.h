@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class PageSheetState;
+class FreeTextPort;
 class QPainter;
 
 // The inline editor of a free text: a multi-line field over the canvas in the text's place, under a
@@ -21,7 +21,7 @@ class QPainter;
 // tap beside it does.
 class FreeTextEditor : public CanvasTextEditor {
 public:
-    FreeTextEditor(SheetCanvas* canvas, PageSheetState& page, InPlaceEdits* edits);
+    FreeTextEditor(SheetCanvas* canvas, FreeTextPort& page, InPlaceEdits* edits);
     ~FreeTextEditor() override;
 
     // The text field; none until a text is first edited.
@@ -42,7 +42,7 @@ private:
     // The hint row's texts in the page's language.
     free_text_boxes::EditorHint hint() const;
 
-    PageSheetState& page_;
+    FreeTextPort& page_;
     QPointer<QPlainTextEdit> field_;
     std::optional<QString> shown_;
     std::optional<free_text_boxes::EditorPlace> place_;

@@ -3,7 +3,7 @@
 #include "app/sheet/sheet_canvas.h"
 #include "sheet/paint/free_text_boxes.h"
 #include "sheet/paint/page_element.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/free_text_port.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -25,7 +25,7 @@ bool beyondSlop(QPointF from, QPointF to)
 
 }  // namespace
 
-FreeTextLayer::FreeTextLayer(SheetCanvas& canvas, PageSheetState& page, const TextMetrics& metrics,
+FreeTextLayer::FreeTextLayer(SheetCanvas& canvas, FreeTextPort& page, const TextMetrics& metrics,
                              std::function<void()> lookChanged)
     : canvas_(canvas), page_(page), metrics_(metrics), lookChanged_(std::move(lookChanged))
 {
@@ -36,7 +36,7 @@ FreeTextLayer::~FreeTextLayer() { canvas_.removeEventFilter(this); }
 
 bool FreeTextLayer::covers() const
 {
-    return page_.textToolActive() && !page_.freeText().editingFreeTextId && !page_.melody().noteEditMode();
+    return page_.textToolActive() && !page_.freeText().editingFreeTextId && !page_.noteEditModeOn();
 }
 
 std::optional<QRectF> FreeTextLayer::glyphRect() const
@@ -77,13 +77,13 @@ bool FreeTextLayer::eventFilter(QObject* watched, QEvent* event)
     if (covers())
         return toolEvent(event);
     if (event->type() == QEvent::Leave && page_.freeText().textToolCursor)
-        page_.freeTextOps().setTextToolCursor(std::nullopt);
+        page_.setTextToolCursor(std::nullopt);
     return boxEvent(event);
 }
 
 bool FreeTextLayer::toolEvent(QEvent* event)
 {
-    FreeTextOps& ops = page_.freeTextOps();
+    FreeTextPort& ops = page_;
     switch (event->type()) {
     case QEvent::Leave:
         ops.setTextToolCursor(std::nullopt);
@@ -147,7 +147,7 @@ bool FreeTextLayer::toolEvent(QEvent* event)
 
 bool FreeTextLayer::boxEvent(QEvent* event)
 {
-    FreeTextOps& ops = page_.freeTextOps();
+    FreeTextPort& ops = page_;
     const std::vector<free_text_boxes::PlacedBox>& boxes = canvas_.page().freeTexts();
     switch (event->type()) {
     case QEvent::MouseMove: {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class PageSheetState;
+class FreeTextPort;
 class QPainter;
 class SheetCanvas;
 
@@ -22,7 +22,7 @@ class SheetCanvas;
 class FreeTextLayer : public QObject {
 public:
     // lookChanged builds the page again for a box's hover look.
-    FreeTextLayer(SheetCanvas& canvas, PageSheetState& page, const TextMetrics& metrics,
+    FreeTextLayer(SheetCanvas& canvas, FreeTextPort& page, const TextMetrics& metrics,
                   std::function<void()> lookChanged);
     ~FreeTextLayer() override;
 
@@ -44,7 +44,7 @@ private:
     std::optional<QRectF> glyphRect() const;
 
     SheetCanvas& canvas_;
-    PageSheetState& page_;
+    FreeTextPort& page_;
     const TextMetrics& metrics_;
     std::function<void()> lookChanged_;
     // A press of the primary button, until its release: where, and whether it became a drag.

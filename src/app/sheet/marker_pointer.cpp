@@ -3,14 +3,14 @@
 #include "sheet/paint/marker_glyphs.h"
 #include "sheet/paint/section_label_looks.h"
 #include "sheet/input/sheet_input_port.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/song_form_port.h"
 #include "app/sheet/sheet_canvas.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-MarkerPointer::MarkerPointer(SheetCanvas& canvas, PageSheetState& page, Services services)
+MarkerPointer::MarkerPointer(SheetCanvas& canvas, SongFormPort& page, Services services)
     : QObject(&canvas), canvas_(canvas), page_(page), services_(std::move(services))
 {
     canvas_.installEventFilter(this);
@@ -69,7 +69,7 @@ MarkerHitCallbacks MarkerPointer::callbacksFor(MarkerKind kind)
     if (isBarFlagMarker(kind)) {
         c.onHover = [this](int, MarkerKind, bool hovering) {
             if (current_)
-                page_.songForm().setHoveredMarker(current_->barIdx, current_->kind, hovering);
+                page_.setHoveredMarker(current_->barIdx, current_->kind, hovering);
         };
     }
     return c;
@@ -83,8 +83,8 @@ void MarkerPointer::followReanchor()
     const MarkerRef was = *current_;
     current_ = *selected;
     if (glyph_ && glyph_->hovered() && isBarFlagMarker(was.kind)) {
-        page_.songForm().setHoveredMarker(was.barIdx, was.kind, false);
-        page_.songForm().setHoveredMarker(current_->barIdx, current_->kind, true);
+        page_.setHoveredMarker(was.barIdx, was.kind, false);
+        page_.setHoveredMarker(current_->barIdx, current_->kind, true);
     }
 }
 

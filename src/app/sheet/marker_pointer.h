@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-class PageSheetState;
+class SongFormPort;
 class QPainter;
 class SheetCanvas;
 class SheetInputPort;
@@ -34,7 +34,7 @@ public:
     };
 
     // Watches the canvas's pointer events ahead of the handlers installed before it.
-    MarkerPointer(SheetCanvas& canvas, PageSheetState& page, Services services);
+    MarkerPointer(SheetCanvas& canvas, SongFormPort& page, Services services);
     ~MarkerPointer() override;
 
     // The glyph the pointer is over or holds.
@@ -67,7 +67,7 @@ private:
     void updateCursor();
 
     SheetCanvas& canvas_;
-    PageSheetState& page_;
+    SongFormPort& page_;
     Services services_;
     std::optional<MarkerRef> current_;
     std::unique_ptr<MarkerHitGlyphState> glyph_;

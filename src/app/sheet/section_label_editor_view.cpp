@@ -2,7 +2,7 @@
 
 #include "model/vrn_file.h"
 #include "sheet/input/form_canvas.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/song_form_port.h"
 #include "app/sheet/sheet_canvas.h"
 #include "theme/qv_colors.h"
 #include "widgets/bounded_text_fields.h"
@@ -18,7 +18,7 @@
 #include <optional>
 #include <utility>
 
-SectionLabelEditor::SectionLabelEditor(SheetCanvas* canvas, PageSheetState& page, const FormCanvas& form,
+SectionLabelEditor::SectionLabelEditor(SheetCanvas* canvas, SongFormPort& page, const FormCanvas& form,
                                        std::function<bool()> standAside, InPlaceEdits* edits)
     : CanvasTextEditor(canvas, edits), form_(form), standAside_(std::move(standAside)), edit_(page, metrics_)
 {

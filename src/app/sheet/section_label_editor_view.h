@@ -11,7 +11,7 @@
 #include <optional>
 
 class FormCanvas;
-class PageSheetState;
+class SongFormPort;
 class QLineEdit;
 class QPainter;
 
@@ -21,7 +21,7 @@ class QPainter;
 // submits, Escape and leaving the field cancel; a command on the song cancels it as leaving does.
 class SectionLabelEditor : public CanvasTextEditor {
 public:
-    SectionLabelEditor(SheetCanvas* canvas, PageSheetState& page, const FormCanvas& form,
+    SectionLabelEditor(SheetCanvas* canvas, SongFormPort& page, const FormCanvas& form,
                        std::function<bool()> standAside, InPlaceEdits* edits);
     ~SectionLabelEditor() override;
 

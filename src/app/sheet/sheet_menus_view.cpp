@@ -15,60 +15,61 @@ Pending<Done> closedAtOnce()
 
 Pending<Done> QtSheetMenus::showVoltaContextMenu(const VoltaPair& pair, QPointF global)
 {
-    if (!page_)
+    if (!form_)
         return closedAtOnce();
-    return showVoltaMenuPopup(*page_, caller_, scheduler_, pair, global);
+    return showVoltaMenuPopup(*form_, caller_, scheduler_, pair, global);
 }
 
 Pending<Done> QtSheetMenus::showBarlineContextMenu(int bar, Barline barline, QPointF global)
 {
-    if (!page_)
+    if (!form_)
         return closedAtOnce();
-    return showBarlineMenuPopup(*page_, caller_, scheduler_, bar, barline, global);
+    return showBarlineMenuPopup(*form_, caller_, scheduler_, bar, barline, global);
 }
 
 Pending<Done> QtSheetMenus::showBarContextMenu(int bar, QPointF global)
 {
-    if (!page_)
+    if (!barChordMenus_)
         return closedAtOnce();
-    return showBarMenuPopup(*page_, caller_, scheduler_, bar, global);
+    return showBarMenuPopup(*barChordMenus_, caller_, scheduler_, bar, global);
 }
 
 Pending<Done> QtSheetMenus::showEndInsertContextMenu(QPointF global)
 {
-    if (!page_)
+    if (!barChordMenus_)
         return closedAtOnce();
-    return showEndInsertPopup(*page_, caller_, scheduler_, global);
+    return showEndInsertPopup(*barChordMenus_, caller_, scheduler_, global);
 }
 
 Pending<Done> QtSheetMenus::showRepeatCountStepper(int bar, QPointF global)
 {
-    if (!page_)
+    if (!form_)
         return closedAtOnce();
-    return showRepeatCountStepperPopup(*page_, caller_, scheduler_, bar, global);
+    return showRepeatCountStepperPopup(*form_, caller_, scheduler_, bar, global);
 }
 
 Pending<Done> QtSheetMenus::showChordContextMenu(ChordRef chord, QPointF global)
 {
-    if (!page_)
+    if (!barChordMenus_)
         return closedAtOnce();
     // Opened after a rubberband took chords: a click outside only closes it.
     auto* sheet = dynamic_cast<SheetPage*>(caller_);
-    return showChordMenuPopup(*page_, caller_, scheduler_, sheet ? &sheet->inputs().tab->chordNotesMode : nullptr,
+    return showChordMenuPopup(*barChordMenus_, caller_, scheduler_,
+                              sheet ? &sheet->inputs().tab->chordNotesMode : nullptr,
                               ChordMenuPlace{.bar = chord.bar, .chord = chord.chord, .afterDragSelect = true}, global);
 }
 
 Pending<bool> QtSheetMenus::showMarkerContextMenu(int, MarkerKind kind, QPointF global)
 {
-    if (!page_)
+    if (!form_)
         return Pending<bool>::completed(false);
-    return showMarkerMenuPopup(*page_, caller_, scheduler_, kind, global);
+    return showMarkerMenuPopup(*form_, caller_, scheduler_, kind, global);
 }
 
 Pending<std::optional<FreeTextMenuAction>> QtSheetMenus::showFreeTextMenu(FreeTextSize current, bool chordTextblock,
                                                                           QPointF global)
 {
-    if (!page_)
+    if (!form_)
         return Pending<std::optional<FreeTextMenuAction>>::completed(std::nullopt);
-    return showFreeTextMenuPopup(*page_, caller_, scheduler_, current, chordTextblock, global);
+    return showFreeTextMenuPopup(*form_, caller_, scheduler_, current, chordTextblock, global);
 }

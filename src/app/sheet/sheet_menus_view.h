@@ -3,8 +3,9 @@
 #include "base/scheduler.h"
 #include "sheet/state/sheet_ports.h"
 
-class PageSheetState;
+class BarChordMenuPort;
 class QWidget;
+class SongFormPort;
 
 // The sheet's context menus in the program: each opens one popup over the page's window and hands
 // the choice back to the page's state. A menu the page has no popup for yet closes at once.
@@ -12,8 +13,13 @@ class QtSheetMenus : public SheetMenuPort {
 public:
     QtSheetMenus(QWidget* caller, Scheduler& scheduler) : caller_(caller), scheduler_(scheduler) {}
 
-    // The state is made with its ports, so it arrives after them.
-    void attach(PageSheetState* page) { page_ = page; }
+    // The state is made with its ports, so it arrives after them: the song form's menus and steppers
+    // reach it through the one, the bar and chord menus through the other.
+    void attach(SongFormPort* form, BarChordMenuPort* barChordMenus)
+    {
+        form_ = form;
+        barChordMenus_ = barChordMenus;
+    }
 
     Pending<Done> showVoltaContextMenu(const VoltaPair& pair, QPointF global) override;
     Pending<Done> showBarlineContextMenu(int bar, Barline barline, QPointF global) override;
@@ -28,5 +34,6 @@ public:
 private:
     QWidget* caller_;
     Scheduler& scheduler_;
-    PageSheetState* page_ = nullptr;
+    SongFormPort* form_ = nullptr;
+    BarChordMenuPort* barChordMenus_ = nullptr;
 };

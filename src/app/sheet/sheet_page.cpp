@@ -99,12 +99,12 @@ protected:
         const bool pointer = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
                           || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
         PageSheetState& state = page_.state();
-        if (!pointer || !state.melody().noteEditMode() || !state.noteEntry().compassCursorShown)
+        if (!pointer || !state.noteEditModeOn() || !state.noteEntry().compassCursorShown)
             return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
         page_.setCursor(Qt::ArrowCursor);
         if (type == QEvent::MouseMove) {
-            state.melody().kompassCursorSetzen(page_.toSheet(mouse->position()));
+            state.kompassCursorSetzen(page_.toSheet(mouse->position()));
             if (mouse->buttons() == Qt::NoButton)
                 staves_.followStaffPointer(mouse->position());
         } else if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
@@ -175,15 +175,14 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
       form_(*state_, formMetrics_, &inputs.context->scheduler)
 {
     setFocusPolicy(Qt::StrongFocus);
-    menus_->attach(state_.get());
-    SongFormOps& songForm = state_->songForm();
-    songForm.setDialogs(dialogs_.get());
-    songForm.setTextMetrics(&formMetrics_);
-    songForm.sheetToGlobal = [this](QPointF sheet) -> std::optional<QPointF> {
+    menus_->attach(state_.get(), state_.get());
+    state_->setFormDialogs(dialogs_.get());
+    state_->setFormTextMetrics(&formMetrics_);
+    state_->setSheetToGlobal([this](QPointF sheet) -> std::optional<QPointF> {
         if (!geometry_)
             return std::nullopt;
         return QPointF(mapToGlobal(toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft()));
-    };
+    });
     form_.onRepaint = [this](const QRectF& r) { repaintSheet(r); };
     form_.onSectionMenu = [this](int bar, QPointF global) {
         showSectionMenuPopup(*state_, this, inputs_.context->scheduler, bar, global);
@@ -200,7 +199,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     listeners_.push_back(connect(&tab.printModeController, &Observable::changed, this, again));
     listeners_.push_back(connect(&tab.chordNotesMode, &Observable::changed, this, again));
     // The bracket of a triplet being entered follows each slot, also one a staff click fills.
-    listeners_.push_back(connect(&state_->melody().tupletBuildup(), &Observable::changed, this, again));
+    listeners_.push_back(connect(&state_->tupletBuildup(), &Observable::changed, this, again));
     if (inputs_.notenAblage)
         listeners_.push_back(connect(inputs_.notenAblage, &Observable::changed, this, again));
     state_->initState();
@@ -212,7 +211,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     ChordRowInput::Services chords;
     chords.scheduler = &inputs_.context->scheduler;
     chords.port = &inputPort_;
-    chords.buildup = &state_->melody().tupletBuildup();
+    chords.buildup = &state_->tupletBuildup();
     chords.modifiers = &ModifierWatch::shared();
     chords.settings = [this] { return inputs_.context->settings.settings(); };
     chords.setActiveTupletRatio = [this](int ratio) { inputs_.context->settings.setActiveTupletRatio(ratio); };
@@ -253,7 +252,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     helpAreas_ = std::make_unique<SheetHelpAreas>(
         inputs_.help, this, [this]() -> const SheetLayout* { return geometry_ ? &geometry_->layout() : nullptr; },
         [this](const QRectF& r) { return toWidget(r); });
-    state_->freeTextOps().setTextMetrics(&formMetrics_);
+    state_->setFreeTextMetrics(&formMetrics_);
     freeTextEditor_ = std::make_unique<FreeTextEditor>(this, *state_, &inputs_.tab->inPlaceEdits);
     // Free texts lie over everything else on the sheet: their filter sees the pointer before every
     // other one but the compass's.
@@ -437,7 +436,7 @@ void SheetPage::refresh()
     refreshing_ = false;
     // Once the compass's layer covers the sheet, nothing below it keeps the pointer: the staves take
     // it again from the layer at the next move.
-    const bool covers = state_->melody().noteEditMode() && state_->noteEntry().compassCursorShown;
+    const bool covers = state_->noteEditModeOn() && state_->noteEntry().compassCursorShown;
     if (covers != compassCovers_) {
         compassCovers_ = covers;
         if (covers && underMouse()) {
@@ -456,10 +455,9 @@ void SheetPage::refresh()
 
 void SheetPage::followCompassMarks()
 {
-    const MelodyOps& melody = state_->melody();
     const NoteEntryState& notes = state_->noteEntry();
     std::optional<QRectF> glyph;
-    if (melody.zeigtKompassGlyph() && notes.compassGlyphPos && notes.staffHoverBars.empty())
+    if (state_->zeigtKompassGlyph() && notes.compassGlyphPos && notes.staffHoverBars.empty())
         glyph = compassGlyphRect(*notes.compassGlyphPos);
     if (glyph != shownCompassGlyph_) {
         for (const auto& r : {shownCompassGlyph_, glyph})
@@ -572,7 +570,7 @@ void SheetPage::mouseDoubleClickEvent(QMouseEvent* e)
 void SheetPage::mouseMoveEvent(QMouseEvent* e)
 {
     SheetCanvas::mouseMoveEvent(e);
-    state_->melody().kompassCursorSetzen(toSheet(e->position()));
+    state_->kompassCursorSetzen(toSheet(e->position()));
     if (!(e->buttons() & Qt::LeftButton)) {
         form_.hover(toSheet(e->position()));
         hoverButtons(toSheet(e->position()), e->globalPosition());
@@ -590,7 +588,7 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
 {
     // Note-edit mode hides the pointer over the sheet: the compass glyph or the staff's preview
     // stands in for it.
-    if (state_->melody().noteEditMode()) {
+    if (state_->noteEditModeOn()) {
         setCursor(Qt::BlankCursor);
         return;
     }
@@ -600,7 +598,7 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
     if (over) {
         tip = over->tooltip;
     } else if (const free_text_boxes::Badge* badge = free_text_boxes::badgeAt(page().freeTexts(), local)) {
-        const QvStrings s(state_->songForm().language());
+        const QvStrings s(state_->language());
         tip = badge->text == u"?" ? s.tooltipCtBoxHelp() : s.tooltipCtBoxBadge();
         delay = std::chrono::milliseconds(300);
     }
@@ -663,7 +661,7 @@ void SheetPage::mouseReleaseEvent(QMouseEvent* e)
 
 void SheetPage::leaveEvent(QEvent* e)
 {
-    state_->melody().kompassCursorSetzen(std::nullopt);
+    state_->kompassCursorSetzen(std::nullopt);
     form_.leave();
     SheetCanvas::leaveEvent(e);
 }
@@ -698,7 +696,7 @@ void SheetPage::keyPressEvent(QKeyEvent* e)
     // The keys known by the character they type come before the key table; "#" only when it found a
     // note or the compass cursor to give an accidental.
     if (state_->sheetKeyHandling(stroke) == SheetKeyHandling::cycleAccidental
-        && state_->melody().cycleForcedAccidental()) {
+        && state_->cycleForcedAccidental()) {
         e->accept();
         return;
     }
@@ -706,7 +704,7 @@ void SheetPage::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    if (state_->sheetKeyHandling(stroke) == SheetKeyHandling::deleteKey && state_->songForm().handleDeleteKey()) {
+    if (state_->sheetKeyHandling(stroke) == SheetKeyHandling::deleteKey && state_->handleDeleteKey()) {
         e->accept();
         return;
     }

@@ -40,6 +40,6 @@ bool TailTapInput::press(const QMouseEvent& m, QPointF sheet)
     if (hit->onBeam && hit->owner)
         port_.selectChord(hit->owner->key().felder.barIndex, 0, mode);
     else
-        port_.selectChord(hit->before->key().felder.barIndex + 1, 0, mode);
+        port_.selectChord(hit->bar, 0, mode);
     return true;
 }

@@ -279,6 +279,16 @@ BarPtr withEndBarline(const BarPtr& bar, Barline b)
     return bar->copyShared(patch);
 }
 
+void setBar(Song& song, int bar, const Bar::Patch& patch)
+{
+    song.bars.set(static_cast<size_t>(bar), song.bars[static_cast<size_t>(bar)]->copyShared(patch));
+}
+
+void setEndBarline(Song& song, int bar, Barline b)
+{
+    song.bars.set(static_cast<size_t>(bar), withEndBarline(song.bars[static_cast<size_t>(bar)], b));
+}
+
 void moveRepeatCount(BarList& bars, int from, int to)
 {
     const int count = static_cast<int>(bars.size());

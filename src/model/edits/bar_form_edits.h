@@ -63,6 +63,9 @@ bool closeVoltaSecondEndings(Song& song);
 // its repeat end has the count of a bar without one, as the song file keeps a count only beside its
 // barline and a count left behind would read back otherwise.
 BarPtr withEndBarline(const BarPtr& bar, Barline b);
+// The song's bar patched, or given the end barline b as withEndBarline gives it, in place.
+void setBar(Song& song, int bar, const Bar::Patch& patch);
+void setEndBarline(Song& song, int bar, Barline b);
 // A repeat count belongs to its repeat end barline: where an edit moves that barline from bar `from`
 // to bar `to`, the count goes with it, and the bar it left has the count of a bar without one. The
 // song file keeps a count only beside its barline, so a count left behind would be lost on saving.

@@ -173,6 +173,14 @@ std::vector<double> cursorStopsOf(const std::vector<Note>& notes, double grid, d
     return stops;
 }
 
+bool barIsEffectiveModeB(const Song& song, int bar, SongModus globalModus)
+{
+    if (!inSong(song, bar))
+        return false;
+    const BarModus modus = barAtIndex(song, bar).modus;
+    return modus == BarModus::modeB || (modus == BarModus::inheritFromGlobal && globalModus == SongModus::modeB);
+}
+
 std::pair<int, double> stepCursorAdvance(const Song& song, int bar, double step, double beat)
 {
     const double length = barLengthInBeatsAt(song, bar);

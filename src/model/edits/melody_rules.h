@@ -42,6 +42,10 @@ std::vector<int> collectTupletGroupIndices(const std::vector<Note>& notes, int i
 // steps are taken, whatever the grid and the bar length.
 std::vector<double> cursorStopsOf(const std::vector<Note>& notes, double grid, double barBeats);
 
+// Whether the bar shows in display mode B, where notes are entered on a staff: its own mode, or the
+// song's global mode it inherits. False for a bar outside the song.
+bool barIsEffectiveModeB(const Song& song, int bar, SongModus globalModus);
+
 // Where the cursor goes after a note of `step` beats written at `beat` of `bar`: beat 0 of the next
 // bar that is not hidden when the note reaches the bar's end, else the note's end held inside the bar.
 std::pair<int, double> stepCursorAdvance(const Song& song, int bar, double step, double beat);

@@ -280,6 +280,26 @@ void sanitizeTieFlags(BarList& bars, int bar, const std::function<double(int bar
     sanitizeTiesOf(bars, bar, barLength);
 }
 
+namespace {
+
+// The bars' lengths as the song the page holds has them (an edit of notes keeps the metres).
+std::function<double(int bar)> heldBarLengths(const Song& held)
+{
+    return [&held](int b) { return inSong(held, b) ? barLengthInBeatsAt(held, b) : 4.0; };
+}
+
+}  // namespace
+
+void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const Song& held)
+{
+    sanitizeTieFlags(bars, bar, heldBarLengths(held));
+}
+
+void sanitizeTieFlags(BarList& bars, int bar, const Song& held)
+{
+    sanitizeTieFlags(bars, bar, heldBarLengths(held));
+}
+
 std::vector<BarPtr> normalizeForTrailingPreExt(std::vector<BarPtr> bars,
                                                const std::function<double(int bar)>& barLength)
 {

@@ -18,6 +18,10 @@ namespace song_normalize {
 // and the one before). Bars are replaced only when they change.
 void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::function<double(int bar)>& barLength);
 void sanitizeTieFlags(BarList& bars, int bar, const std::function<double(int bar)>& barLength);
+// The same with the bars' lengths as the song `held` has them, four beats for a bar past its end: the
+// bars of an edit of notes, which keeps the metres, made from that song.
+void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const Song& held);
+void sanitizeTieFlags(BarList& bars, int bar, const Song& held);
 
 // A chord at beat 0 with pre-extension p sounds during the last 4 × p beats of the previous bar, so
 // the previous bar's chords end where that tail begins: those that reach into it are shortened, and

@@ -316,7 +316,15 @@ void addMultiRest(Drawing& d)
     const RowMeasures& m = d.m;
     const double s = m.scale;
     const QColor black = QColor::fromRgba(kNotationInk);
-    d.add(NoteRowLayer::multiRest, MultiRestItem{m.lineY, s, m.insets.left, QRectF(0, 0, m.width, m.height), black});
+    // The chord after the rest sounding early in its last bar takes the end of the slot: the sign
+    // ends where that chord's note stands, but keeps the least room it is drawn in.
+    double width = m.width;
+    const double trailing = std::isfinite(d.row.trailingPreExtensionBeats) ? d.row.trailingPreExtensionBeats : 0.0;
+    if (trailing > 0.0) {
+        const double tailStart = m.insets.left + (m.barBeats - std::min(trailing, m.barBeats)) * m.pxPerBeat;
+        width = std::max(tailStart, std::min(m.width, multiRestLeastWidth(m.insets.left, s)));
+    }
+    d.add(NoteRowLayer::multiRest, MultiRestItem{m.lineY, s, m.insets.left, QRectF(0, 0, width, m.height), black});
     const double size = timeSigDigitSize(s);
     const int digits = int(QString::number(std::abs(static_cast<long long>(*d.row.multiRestSpan))).size());
     const double w = digits * 0.5 * size;
@@ -324,7 +332,7 @@ void addMultiRest(Drawing& d)
     // space above the top line (18 above the middle), so that the number reads clear of the staff.
     const double bottom = m.lineY - 18.0 * s - 6.0 * s;
     d.add(NoteRowLayer::multiRest,
-          DigitsItem{*d.row.multiRestSpan, size, QPointF((m.width - w) / 2.0, bottom - size), black});
+          DigitsItem{*d.row.multiRestSpan, size, QPointF((width - w) / 2.0, bottom - size), black});
 }
 
 // 4: notes of a chord continuing from an earlier bar, a glyph for each piece.

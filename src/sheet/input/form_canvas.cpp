@@ -7,7 +7,7 @@
 #include "shell/section_mode_controller.h"
 #include "shell/volta_mode_controller.h"
 #include "sheet/paint/barline_painter.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/song_form_port.h"
 #include "sheet/layout/section_labels.h"
 #include "sheet/layout/sheet_layout.h"
 #include "sheet/paint/sheet_overlays.h"
@@ -73,14 +73,17 @@ QSizeF cursorTextSize(const QString& text, const QFont& font)
 
 FormCanvas::Tool FormCanvas::tool() const
 {
-    const PageSheet& c = page_.widget();
-    if (c.noteEditModeController && c.noteEditModeController->active())
+    const NoteEditModeController* noteEdit = page_.noteEditModeController();
+    if (noteEdit && noteEdit->active())
         return Tool::none;
-    if (c.voltaModeController && c.voltaModeController->state() != VoltaModeState::idle)
+    const VoltaModeController* volta = page_.voltaModeController();
+    if (volta && volta->state() != VoltaModeState::idle)
         return Tool::volta;
-    if (c.sectionModeController && c.sectionModeController->state() == SectionModeState::placing)
+    const SectionModeController* section = page_.sectionModeController();
+    if (section && section->state() == SectionModeState::placing)
         return Tool::section;
-    if (c.markerPlaceController && c.markerPlaceController->state() == MarkerPlaceState::placing)
+    const MarkerPlaceController* marker = page_.markerPlaceController();
+    if (marker && marker->state() == MarkerPlaceState::placing)
         return Tool::marker;
     return Tool::none;
 }
@@ -92,16 +95,16 @@ bool FormCanvas::press(bool secondary, QPointF local, QPointF global)
         if (secondary)
             return false;
         pressed_ = Pressed::volta;
-        page_.songForm().onVoltaPointerDown(local);
+        page_.onVoltaPointerDown(local);
         return true;
     case Tool::section:
         pressed_ = Pressed::swallowed;
-        page_.songForm().onSectionPointerDown(local);
+        page_.onSectionPointerDown(local);
         return true;
     case Tool::marker:
         pressed_ = Pressed::swallowed;
-        page_.songForm().onMarkerPlacePointerMove(local);
-        page_.songForm().onMarkerPlacePointerDown(local);
+        page_.onMarkerPlacePointerMove(local);
+        page_.onMarkerPlacePointerDown(local);
         return true;
     case Tool::none: break;
     }
@@ -123,9 +126,9 @@ bool FormCanvas::press(bool secondary, QPointF local, QPointF global)
         if (b.pullUp.contains(local) || b.pushDown.contains(local)) {
             pressed_ = Pressed::swallowed;
             if (b.pullUp.contains(local) && b.canPullUp)
-                page_.songForm().pullBarUpToLine(b.line);
+                page_.pullBarUpToLine(b.line);
             else if (b.pushDown.contains(local) && b.canPushDown)
-                page_.songForm().pushBarDownFromLine(b.line);
+                page_.pushBarDownFromLine(b.line);
             return true;
         }
     }
@@ -156,13 +159,13 @@ bool FormCanvas::move(QPointF local, QPointF global)
 {
     switch (pressed_) {
     case Pressed::none: return false;
-    case Pressed::volta: page_.songForm().onVoltaPointerMove(local); return true;
+    case Pressed::volta: page_.onVoltaPointerMove(local); return true;
     case Pressed::voltaStrip:
         if (strip_)
             strip_->panUpdate(global);
         // The pointer that leaves the strip while it resizes leaves the group's hover with it.
         if (!voltaStripAt(local, nullptr))
-            page_.songForm().handleVoltaHover(std::nullopt);
+            page_.handleVoltaHover(std::nullopt);
         return true;
     case Pressed::swallowed: return true;
     case Pressed::label: {
@@ -180,7 +183,7 @@ bool FormCanvas::move(QPointF local, QPointF global)
         const QPointF delta = offset - lastDragOffset_;
         lastDragOffset_ = offset;
         const int was = *labelBar_;
-        page_.songForm().handleSectionDrag(was, delta, layout_->line(bar->line).barLefts);
+        page_.handleSectionDrag(was, delta, layout_->line(bar->line).barLefts);
         // Moved into another bar: the label goes on as that bar's, still under the pointer.
         if (const std::optional<int> now = page_.selection().selectedSection; now && *now != was) {
             labelBar_ = now;
@@ -196,9 +199,9 @@ bool FormCanvas::move(QPointF local, QPointF global)
 void FormCanvas::hover(QPointF local)
 {
     switch (tool()) {
-    case Tool::volta: page_.songForm().onVoltaPointerMove(local); break;
-    case Tool::section: page_.songForm().onSectionPointerMove(local); break;
-    case Tool::marker: page_.songForm().onMarkerPlacePointerMove(local); break;
+    case Tool::volta: page_.onVoltaPointerMove(local); break;
+    case Tool::section: page_.onSectionPointerMove(local); break;
+    case Tool::marker: page_.onMarkerPlacePointerMove(local); break;
     case Tool::none: break;
     }
     hoverSection(tool() == Tool::none ? sectionLabelAt(local) : std::nullopt);
@@ -207,14 +210,14 @@ void FormCanvas::hover(QPointF local)
     if (tool() == Tool::none)
         if (std::optional<VoltaStrip> strip = voltaStripAt(local, &inStrip); strip && strip->hover(inStrip))
             volta = strip->hoverPair();
-    page_.songForm().handleVoltaHover(volta);
+    page_.handleVoltaHover(volta);
 }
 
 void FormCanvas::leave()
 {
     if (pressed_ != Pressed::label)
         hoverSection(std::nullopt);
-    page_.songForm().handleVoltaHover(std::nullopt);
+    page_.handleVoltaHover(std::nullopt);
 }
 
 void FormCanvas::hoverSection(std::optional<int> bar)
@@ -223,9 +226,9 @@ void FormCanvas::hoverSection(std::optional<int> bar)
     if (was == bar)
         return;
     if (was)
-        page_.songForm().handleSectionHoverChange(*was, false);
+        page_.handleSectionHoverChange(*was, false);
     if (bar)
-        page_.songForm().handleSectionHoverChange(*bar, true);
+        page_.handleSectionHoverChange(*bar, true);
 }
 
 void FormCanvas::startSectionDrag()
@@ -233,7 +236,7 @@ void FormCanvas::startSectionDrag()
     if (pressed_ != Pressed::label || !labelBar_)
         return;
     labelDragging_ = true;
-    page_.songForm().handleSectionDragStart(*labelBar_);
+    page_.handleSectionDragStart(*labelBar_);
 }
 
 void FormCanvas::endSectionPress()
@@ -249,7 +252,7 @@ bool FormCanvas::release()
     pressed_ = Pressed::none;
     switch (was) {
     case Pressed::none: return false;
-    case Pressed::volta: page_.songForm().onVoltaPointerUp(); return true;
+    case Pressed::volta: page_.onVoltaPointerUp(); return true;
     case Pressed::voltaStrip:
         if (strip_)
             strip_->panEnd();
@@ -281,8 +284,8 @@ std::vector<FormCanvas::LineBreakButtons> FormCanvas::lineBreakButtons(const QRe
         b.line = g.index;
         b.pullUp = QRectF(both.topLeft(), QSizeF(kLineBreakButtonWidth, both.height()));
         b.pushDown = QRectF(both.right() - kLineBreakButtonWidth, both.top(), kLineBreakButtonWidth, both.height());
-        b.canPullUp = page_.songForm().canPullUp(g.index);
-        b.canPushDown = page_.songForm().canPushDown(g.index);
+        b.canPullUp = page_.canPullUp(g.index);
+        b.canPushDown = page_.canPushDown(g.index);
         out.push_back(b);
     }
     return out;
@@ -290,7 +293,7 @@ std::vector<FormCanvas::LineBreakButtons> FormCanvas::lineBreakButtons(const QRe
 
 std::optional<FormCanvas::ButtonHover> FormCanvas::lineBreakButtonAt(QPointF local) const
 {
-    const QvStrings s(page_.songForm().language());
+    const QvStrings s(page_.language());
     for (const LineBreakButtons& b : lineBreakButtons(QRectF(local, QSizeF(0.0, 0.0)))) {
         if (b.pullUp.contains(local))
             return ButtonHover{s.lineBreakPullUp(), b.canPullUp};
@@ -357,7 +360,7 @@ std::optional<VoltaStrip> FormCanvas::voltaStripAt(QPointF local, QPointF* strip
         std::vector<BarPtr> bars;
         for (int i = 0; i < g.barCount; ++i)
             bars.push_back(layout_->song().barAt(g.firstBar + i));
-        PageSheetState* page = &page_;
+        SongFormPort* page = &page_;
         VoltaStrip strip(VoltaStrip::Input{.voltaPairs = page_.song().voltaPairs,
                                            .firstBarIndex = g.firstBar,
                                            .barCount = g.barCount,
@@ -367,10 +370,10 @@ std::optional<VoltaStrip> FormCanvas::voltaStripAt(QPointF local, QPointF* strip
                          VoltaStrip::Callbacks{
                              .onVoltaChanged =
                                  [page](const VoltaPair& old, const VoltaPair& next) {
-                                     return page->songForm().handleVoltaChanged(old, next);
+                                     return page->handleVoltaChanged(old, next);
                                  },
-                             .onVoltaResizeBegin = [page] { page->songForm().handleVoltaResizeBegin(); },
-                             .onVoltaResizeEnd = [page] { page->songForm().handleVoltaResizeEnd(); },
+                             .onVoltaResizeBegin = [page] { page->handleVoltaResizeBegin(); },
+                             .onVoltaResizeEnd = [page] { page->handleVoltaResizeEnd(); },
                              .globalBarIdxAt = [page](QPointF global) { return page->globalBarIdxAt(global); },
                          });
         if (stripLocal)
@@ -433,23 +436,22 @@ void FormCanvas::paint(QPainter& p, const QRectF& exposed) const
     }
     paintSectionLooks(p, exposed);
     const PlacingState& placing = page_.placing();
-    const PageSheet& c = page_.widget();
     switch (tool()) {
     case Tool::volta:
         if (placing.voltaCursorPos) {
             paintVoltaCursor(p, *placing.voltaCursorPos,
-                             c.voltaModeController->state() == VoltaModeState::settingVolta2 ? 2 : 1);
+                             page_.voltaModeController()->state() == VoltaModeState::settingVolta2 ? 2 : 1);
             if (placing.voltaStatusText)
                 paintVoltaStatus(p, *placing.voltaCursorPos, *placing.voltaStatusText, sheet_geometry::kSheetWidth);
         }
         break;
     case Tool::section:
-        if (placing.sectionCursorPos && c.sectionModeController->label())
-            paintSectionCursor(p, *placing.sectionCursorPos, *c.sectionModeController->label());
+        if (placing.sectionCursorPos && page_.sectionModeController()->label())
+            paintSectionCursor(p, *placing.sectionCursorPos, *page_.sectionModeController()->label());
         break;
     case Tool::marker:
-        if (placing.markerCursorPos && c.markerPlaceController->kind())
-            paintMarkerCursor(p, *placing.markerCursorPos, *c.markerPlaceController->kind());
+        if (placing.markerCursorPos && page_.markerPlaceController()->kind())
+            paintMarkerCursor(p, *placing.markerCursorPos, *page_.markerPlaceController()->kind());
         break;
     case Tool::none: break;
     }

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-class PageSheetState;
+class SongFormPort;
 class QPainter;
 
 // The song form's part of the sheet canvas, without widgets: which of the page's placing handlers
@@ -44,7 +44,7 @@ public:
     static constexpr Scheduler::Duration kLookFade{100};
 
     // Without a scheduler a held label is not dragged.
-    FormCanvas(PageSheetState& page, const TextMetrics& metrics, Scheduler* scheduler = nullptr)
+    FormCanvas(SongFormPort& page, const TextMetrics& metrics, Scheduler* scheduler = nullptr)
         : page_(page), metrics_(metrics), scheduler_(scheduler)
     {
     }
@@ -129,7 +129,7 @@ private:
     section_labels::BoxLook sectionLook(int bar) const;
     void repaintSection(int bar) const;
 
-    PageSheetState& page_;
+    SongFormPort& page_;
     const TextMetrics& metrics_;
     std::shared_ptr<const SheetLayout> layout_;
     Pressed pressed_ = Pressed::none;

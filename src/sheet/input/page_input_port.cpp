@@ -1,6 +1,7 @@
 #include "sheet/input/page_input_port.h"
 
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/page_state_members.h"
+#include "sheet/state/sheet_gesture_port.h"
 
 const Song& PageInputPort::song() const { return page_.song(); }
 
@@ -26,74 +27,74 @@ void PageInputPort::chordEditingChanged(int bar, int chord, bool editing)
     page_.onChordEditingChanged(bar, chord, editing);
 }
 
-void PageInputPort::chordTab(int bar, int chord, bool backwards) { page_.chordNotes().handleChordTab(bar, chord, backwards); }
+void PageInputPort::chordTab(int bar, int chord, bool backwards) { page_.handleChordTab(bar, chord, backwards); }
 
 void PageInputPort::chordArrow(int bar, int chord, bool backwards)
 {
-    page_.chordNotes().handleChordArrow(bar, chord, backwards);
+    page_.handleChordArrow(bar, chord, backwards);
 }
 
 void PageInputPort::chordVerticalArrow(int bar, int chord, bool up)
 {
-    page_.chordNotes().handleChordVerticalArrow(bar, chord, up);
+    page_.handleChordVerticalArrow(bar, chord, up);
 }
 
 void PageInputPort::chordPreExtensionCycle(int bar, int chord)
 {
-    page_.chordNotes().handleChordPreExtensionCycle(bar, chord);
+    page_.handleChordPreExtensionCycle(bar, chord);
 }
 
 void PageInputPort::chordPreExtensionChange(int bar, int chord, double fraction)
 {
-    page_.chordNotes().handleChordPreExtensionChange(bar, chord, fraction);
+    page_.handleChordPreExtensionChange(bar, chord, fraction);
 }
 
-void PageInputPort::chordSplit(int bar, int chord, double beat) { page_.chordNotes().handleChordSplit(bar, chord, beat); }
+void PageInputPort::chordSplit(int bar, int chord, double beat) { page_.handleChordSplit(bar, chord, beat); }
 
 void PageInputPort::chordResizeCrossBar(int bar, int chord, double length)
 {
-    page_.chordNotes().handleChordResizeCrossBar(bar, chord, length);
+    page_.handleChordResizeCrossBar(bar, chord, length);
 }
 
 void PageInputPort::chordAction(int bar, int chord, ChordAction action)
 {
-    page_.chordNotes().handleChordAction(bar, chord, action);
+    page_.handleChordAction(bar, chord, action);
 }
 
-void PageInputPort::addManualNote(int bar, const Note& note) { page_.melody().handleAddManualNote(bar, note); }
+void PageInputPort::addManualNote(int bar, const Note& note) { page_.handleAddManualNote(bar, note); }
 
-void PageInputPort::removeManualNoteAt(int bar, double beat) { page_.melody().handleRemoveManualNoteAt(bar, beat); }
+void PageInputPort::removeManualNoteAt(int bar, double beat) { page_.handleRemoveManualNoteAt(bar, beat); }
 
-void PageInputPort::toggleTieAt(int bar, double beat) { page_.melody().handleToggleTieAt(bar, beat); }
+void PageInputPort::toggleTieAt(int bar, double beat) { page_.handleToggleTieAt(bar, beat); }
 
-void PageInputPort::noteTap(int bar, int noteIndex) { page_.melody().handleNoteTap(bar, noteIndex); }
+void PageInputPort::noteTap(int bar, int noteIndex) { page_.handleNoteTap(bar, noteIndex); }
 
-void PageInputPort::noteDoubleTap(int bar, int noteIndex) { page_.melody().handleNoteDoubleTap(bar, noteIndex); }
+void PageInputPort::noteDoubleTap(int bar, int noteIndex) { page_.handleNoteDoubleTap(bar, noteIndex); }
 
 void PageInputPort::autoNoteDoubleTap(int bar, double beat, int staffStep)
 {
-    page_.melody().handleAutoNoteDoubleTap(bar, beat, staffStep);
+    page_.handleAutoNoteDoubleTap(bar, beat, staffStep);
 }
 
 void PageInputPort::hoverNoteChanged(int bar, std::optional<int> noteIndex)
 {
-    page_.melody().setHoveredNote(bar, noteIndex);
+    page_.setHoveredNote(bar, noteIndex);
 }
 
-void PageInputPort::previewPitch(std::optional<int> midiKey) { page_.melody().auditionPitch(midiKey); }
+void PageInputPort::previewPitch(std::optional<int> midiKey) { page_.auditionPitch(midiKey); }
 
-void PageInputPort::markerSelect(int bar, MarkerKind kind) { page_.songForm().setSelectedMarker(MarkerRef{bar, kind}); }
+void PageInputPort::markerSelect(int bar, MarkerKind kind) { page_.setSelectedMarker(MarkerRef{bar, kind}); }
 
 void PageInputPort::markerContextMenu(int bar, MarkerKind kind, QPointF global)
 {
     page_.showMarkerContextMenu(bar, kind, global);
 }
 
-void PageInputPort::markerDragStart(int bar, MarkerKind kind) { page_.songForm().handleMarkerDragStart(bar, kind); }
+void PageInputPort::markerDragStart(int bar, MarkerKind kind) { page_.handleMarkerDragStart(bar, kind); }
 
 void PageInputPort::markerDragUpdate(int bar, MarkerKind kind, QPointF delta)
 {
-    page_.songForm().handleMarkerDragUpdate(bar, kind, delta);
+    page_.handleMarkerDragUpdate(bar, kind, delta);
 }
 
-void PageInputPort::markerDragEnd(int bar, MarkerKind kind) { page_.songForm().handleMarkerDragEnd(bar, kind); }
+void PageInputPort::markerDragEnd(int bar, MarkerKind kind) { page_.handleMarkerDragEnd(bar, kind); }

@@ -2,12 +2,13 @@
 
 #include "sheet/input/sheet_input_port.h"
 
-class PageSheetState;
+class SheetGesturePort;
 
-// The page's state as the sheet's pointer and key models reach it.
+// The page's state as the sheet's pointer and key models reach it: each call handed to the page's
+// gesture of the same meaning.
 class PageInputPort : public SheetInputPort {
 public:
-    explicit PageInputPort(PageSheetState& page) : page_(page) {}
+    explicit PageInputPort(SheetGesturePort& page) : page_(page) {}
 
     const Song& song() const override;
     void updateBar(int bar, const BarPtr& changed) override;
@@ -42,5 +43,5 @@ public:
     void markerDragEnd(int bar, MarkerKind kind) override;
 
 private:
-    PageSheetState& page_;
+    SheetGesturePort& page_;
 };

@@ -6,6 +6,7 @@
 #include "sheet/engrave/sheet_common.h"
 #include "sheet/paint/tail_painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -13,11 +14,15 @@ std::optional<PreExtensionDrag::Handle> PreExtensionDrag::handleAt(const PageEle
 {
     if (const LineElement* line = page.lineAt(sheet)) {
         const auto& bars = line->bars();
-        // The tail of bar i + 1 lies over the end of bar i; the first bar of a line has none.
+        // The tail of the next slot's bar lies over the end of slot i (a multi-bar rest's slot ends
+        // with its last bar); the first bar of a line has none.
         for (size_t i = 0; i + 1 < bars.size(); ++i) {
             const BarElement* before = bars[i].get();
-            const BarElement* owner = bars[i + 1].get();
-            if (!before || !owner || !before->chordRow() || !owner->key().felder.bar)
+            if (!before || !before->chordRow())
+                continue;
+            const size_t next = i + size_t(std::max(before->geometry().slotSpan, 1));
+            const BarElement* owner = next < bars.size() ? bars[next].get() : nullptr;
+            if (!owner || !owner->key().felder.bar)
                 continue;
             const BarKey::Felder& f = owner->key().felder;
             const std::optional<ChordBar> chord = pre_extension_tail::incomingChord(*f.bar, f.isFirstInLine);

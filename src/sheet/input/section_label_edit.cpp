@@ -1,7 +1,7 @@
 #include "sheet/input/section_label_edit.h"
 
 #include "model/song.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/song_form_port.h"
 #include "sheet/paint/sheet_overlays.h"
 #include "sheet/state/song_form_ops.h"
 
@@ -52,13 +52,13 @@ void SectionLabelEdit::submit(const QString& text)
         return;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        page_.songForm().handleSectionEditCancel(*b);
+        page_.handleSectionEditCancel(*b);
     else
-        page_.songForm().handleSectionEditSubmit(*b, trimmed);
+        page_.handleSectionEditSubmit(*b, trimmed);
 }
 
 void SectionLabelEdit::cancel()
 {
     if (const std::optional<int> b = bar())
-        page_.songForm().handleSectionEditCancel(*b);
+        page_.handleSectionEditCancel(*b);
 }

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class PageSheetState;
+class SongFormPort;
 
 // The inline editor of a section label without its widget: where the field stands and how wide it is
 // for the text typed so far, and what a double tap, Enter, Escape and leaving the field do to the
@@ -27,7 +27,7 @@ public:
         friend bool operator==(const Boxes&, const Boxes&) = default;
     };
 
-    SectionLabelEdit(PageSheetState& page, const TextMetrics& metrics) : page_(page), metrics_(metrics) {}
+    SectionLabelEdit(SongFormPort& page, const TextMetrics& metrics) : page_(page), metrics_(metrics) {}
 
     // The bar whose label is edited now, and that label's stored text.
     std::optional<int> bar() const;
@@ -47,6 +47,6 @@ public:
     void cancel();
 
 private:
-    PageSheetState& page_;
+    SongFormPort& page_;
     const TextMetrics& metrics_;
 };

@@ -1,6 +1,6 @@
 #include "sheet/input/sheet_pointer.h"
 
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/sheet_pointer_port.h"
 
 #include <QLineF>
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-class PageSheetState;
+class SheetPointerPort;
 
 // The pointer on the sheet itself, outside what the bars take: which of the page's handlers a
 // press, a move and a release reach. A press that moves further than the slop becomes a drag (a
@@ -18,7 +18,7 @@ public:
     // Widget pixels a press may move before it counts as a drag.
     static constexpr double kSlop = 3.0;
 
-    explicit SheetPointer(PageSheetState& page) : page_(page) {}
+    explicit SheetPointer(SheetPointerPort& page) : page_(page) {}
 
     // Positions: `local` in sheet coordinates, `widget` in the view's pixels (for the slop), `global`
     // on the screen (for menus).
@@ -39,7 +39,7 @@ private:
         QPointF global;
     };
 
-    PageSheetState& page_;
+    SheetPointerPort& page_;
     std::optional<Down> down_;
     bool dragging_ = false;
     // The press went to the bar-click layer or the double tap: its release is no tap.

@@ -16,10 +16,11 @@ std::optional<TailHit> at(const PageElement& page, QPointF sheet)
                 continue;
             TailHit hit;
             hit.bar = t.bar;
-            const int local = t.barBefore - line->firstBarIndex();
-            hit.before = bars[size_t(local)].get();
-            if (!t.crossLine && t.drawn && size_t(local) + 1 < bars.size()) {
-                hit.owner = bars[size_t(local) + 1].get();
+            hit.before = bars[size_t(t.barBefore - line->firstBarIndex())].get();
+            // The owner's slot follows the one the tail lies over, after a multi-bar rest's last bar.
+            const int owner = t.bar - line->firstBarIndex();
+            if (!t.crossLine && t.drawn && size_t(owner) < bars.size()) {
+                hit.owner = bars[size_t(owner)].get();
                 hit.onBeam = t.beam.contains(sheet);
             }
             return hit;

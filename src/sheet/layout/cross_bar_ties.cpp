@@ -71,6 +71,15 @@ public:
         const double len = i >= 0 && size_t(i) < line_.lengths.size() ? line_.lengths[size_t(i)] : 4.0;
         return usable > 0.0 && len > 0.0 ? usable / len : 0.0;
     }
+    // The first bar of the slot that ends right before bar i: bar i − 1, or the head of the
+    // multi-bar rest that bar i − 1 ends.
+    int slotBefore(int i) const
+    {
+        int k = i - 1;
+        while (k > 0 && size_t(k) < line_.slotSpans.size() && line_.slotSpans[size_t(k)] == 0)
+            --k;
+        return k;
+    }
     double lineBeatAt(int i) const
     {
         double beats = 0.0;
@@ -256,6 +265,7 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, const LineGeometry&
         line.tiedIn.push_back(noteTiedIntoBar(layout, g.firstBar + i));
         line.barModeB.push_back(b.modeB);
         line.barShowsNotes.push_back(b.notation);
+        line.slotSpans.push_back(b.slotSpan);
     }
     line.showsNotes = g.showsNotes;
     line.hasStaff = g.hasStaff;
@@ -549,7 +559,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
                 continue;
             }
         }
-        const double w = 4.0 * u.preExtension * r.pxPerBeatOf(i > 0 ? i - 1 : i);
+        const double w = 4.0 * u.preExtension * r.pxPerBeatOf(i > 0 ? r.slotBefore(i) : i);
         const std::vector<int> q = r.pitches(i, u, 0);
         const bool acc = std::any_of(q.begin(), q.end(),
                                      [&](int p) { return r.showsAccidental(p, u.startBeat, b); });
@@ -567,8 +577,10 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
     }
 
     const double right = lefts.back();
-    if (line.nextLineLeadingPreExtensionBeats > 0.0 && n > 0 && r.showsNotes(n - 1) && line.nextLineShowsNotes) {
-        const double w = line.nextLineLeadingPreExtensionBeats * r.pxPerBeatOf(int(widths.size()) - 1);
+    // The line's last slot: a multi-bar rest ending the line is drawn by its head.
+    const int lastSlot = r.slotBefore(n);
+    if (line.nextLineLeadingPreExtensionBeats > 0.0 && n > 0 && r.showsNotes(lastSlot) && line.nextLineShowsNotes) {
+        const double w = line.nextLineLeadingPreExtensionBeats * r.pxPerBeatOf(lastSlot);
         add(n - 1, CrossBarTie{.fromX = right - w + kHeadCentreOffset, .toX = right + w, .y = f});
     }
     // A chord held over the line's end: each half of its ties stays inside its line, as a melody's
@@ -658,7 +670,7 @@ std::vector<CrossBarTie> computeChordNameBows(const CrossBarTieLine& line, const
         const Bar& b = r.bar(i);
         if (!b.chordBars.empty()) {
             const ChordBar& u = b.chordBars.front();
-            const double w = 4.0 * u.preExtension * r.pxPerBeatOf(i - 1);
+            const double w = 4.0 * u.preExtension * r.pxPerBeatOf(r.slotBefore(i));
             if (u.preExtension > 0.0 && std::abs(u.startBeat) <= kEps && !u.chord.isEmpty() && w > 0.0)
                 start = l - w;
         }

@@ -55,6 +55,9 @@ struct CrossBarTieLine {
     // Per bar: it shows its notes (outside the list: it does); and whether the last bar of the line
     // before and the first of the next do. A bow joins only notes that are drawn.
     std::vector<bool> barShowsNotes{};
+    // Per bar: the bars its slot stands for, a multi-bar rest's head its block's and a bar inside the
+    // block 0 (outside the list: 1).
+    std::vector<int> slotSpans{};
     bool prevLineShowsNotes = true;
     bool nextLineShowsNotes = true;
     std::optional<Barline> leadingBarline{};

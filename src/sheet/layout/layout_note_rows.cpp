@@ -1,6 +1,7 @@
 #include "sheet/layout/sheet_layout.h"
 
 #include "model/key_names.h"
+#include "model/song_lines.h"
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/sheet_common.h"
 
@@ -145,7 +146,8 @@ std::optional<TiedNote> noteTiedIntoBar(const SheetLayout& layout, int bar)
 
 const ChordBar* preExtendedFirstChord(const Song& song, int bar)
 {
-    const int next = bar + 1;
+    // A multi-bar rest's slot ends with its last bar: the chord after it sounds early there.
+    const int next = bar + multiRestLengthIn(song.bars, bar).value_or(1);
     if (bar < 0 || next >= int(song.bars.size()))
         return nullptr;
     const auto& chords = song.bars[size_t(next)]->chordBars;

@@ -444,7 +444,8 @@ std::optional<double> notesRoomBound(const BarSheetFacts& facts, const BarGeomet
                                      NoteStyle style, double scale);
 
 // The next bar's first chord when it starts at beat 0 and sounds early, over the end of this bar;
-// and the beats of this bar it takes so (none or 0 at the song's end).
+// and the beats of this bar it takes so (none or 0 at the song's end). For the head of a multi-bar
+// rest, the bar after the rest's last bar, whose chord sounds early over the end of the rest's slot.
 const ChordBar* preExtendedFirstChord(const Song& song, int bar);
 double trailingPreExtensionBeats(const Song& song, int bar);
 

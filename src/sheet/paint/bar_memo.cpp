@@ -90,7 +90,7 @@ std::optional<ChordBar> LineAssembly::trailingPreExtensionChord(int bar) const
 {
     const ChordBar* c = preExtendedFirstChord(layout_.song(), bar);
     const BarGeometry* here = layout_.bar(bar);
-    const BarGeometry* next = layout_.bar(bar + 1);
+    const BarGeometry* next = here ? layout_.bar(bar + std::max(here->slotSpan, 1)) : nullptr;
     if (!c || !here || !next || here->line == next->line)
         return std::nullopt;
     return *c;

@@ -171,6 +171,8 @@ public:
     const BarPtr& displayBar(int bar) const;
     std::optional<ChordContinuation> incomingContinuation(int bar) const;
     // Beats at the end of the bar taken by the next bar's first chord sounding early; 0 for none.
+    // For a multi-bar rest's head the next bar is the one after the rest, whose chord sounds early
+    // in the rest's last bar: at the end of the rest's slot.
     double trailingPreExtensionBeats(int bar) const;
     // The next bar's first chord when it sounds early and the next bar begins another line.
     std::optional<ChordBar> trailingPreExtensionChord(int bar) const;

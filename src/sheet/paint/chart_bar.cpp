@@ -136,6 +136,12 @@ ChartBarLayout layoutChartBar(const ChartBarInput& in, const QRectF& box, const 
     const double flexWidth = std::max(0.0, l.content.width() - fixedLeft - fixedRight);
     if (l.preExtension)
         l.preExtensionAt = QPointF(flexLeft + flexWidth + 8.0, centreY - kChartChordSize / 2.0);
+    if (l.multiRestCount) {
+        l.multiRestBox = box;
+        if (l.preExtension)
+            l.multiRestBox.setRight(std::max(l.preExtensionAt.x(),
+                                             box.left() + std::min(box.width(), multiRestLeastWidth(kChartMultiRestInset, 1.5))));
+    }
 
     if (in.bar && in.bar->repeatPrevBar) {
         l.simile = true;
@@ -288,9 +294,9 @@ void paintChartBar(QPainter& p, const ChartBarLayout& l, NoteStyle noteStyle)
         paintChartSymbol(p, *l.preExtension, l.preExtensionAt + QPointF(l.caretWidth, 0.0), kBlack);
     }
     if (l.multiRestCount) {
-        const QRectF local(QPointF(0.0, 0.0), l.box.size());
+        const QRectF local(QPointF(0.0, 0.0), l.multiRestBox.size());
         p.save();
-        p.translate(l.box.topLeft());
+        p.translate(l.multiRestBox.topLeft());
         paintMultiRestBar(p, local.size(), 1.5, kChartMultiRestInset, std::nullopt, kBlack);
         const SmuflDigitsLook digits{*l.multiRestCount, 21.068181818181817, kBlack};
         digits.paint(p, QPointF((local.width() - digits.measure().width()) / 2.0, 0.0));

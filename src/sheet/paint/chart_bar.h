@@ -69,6 +69,9 @@ struct ChartBarInput {
     double continuationBeats = 0.0;
     std::optional<ChordBar> preExtensionChord;  // the next bar's first chord, pre-extended
     std::optional<int> multiRestCount;
+    // Where the multi-bar rest's sign and count stand: the bar's box, ending before the "^" of a chord
+    // sounding early at its end (but never narrower than the sign's least room).
+    QRectF multiRestBox;
     QString family = QStringLiteral("PetalumaScript");  // the chord face of the print look
     // How far the bar's barline signs (a repeat's lines and dots) reach into its box from the left and
     // the right, and the box of an end repeat's count: the bar's content keeps clear of them.
@@ -89,6 +92,9 @@ struct ChartBarLayout {
     QPointF preExtensionAt;                         // top-left of the "^"
     double caretWidth = 0.0;
     std::optional<int> multiRestCount;
+    // Where the multi-bar rest's sign and count stand: the bar's box, ending before the "^" of a chord
+    // sounding early at its end (but never narrower than the sign's least room).
+    QRectF multiRestBox;
     QString family = QStringLiteral("PetalumaScript");
 
     static constexpr double kTimeSigSize = 22.472727272727273;

@@ -126,14 +126,16 @@ std::vector<TailPiece> piecesOf(const LineElement& line, bool print)
             continue;
         const BarGeometry& g = before->geometry();
         const BarKey::Felder& f = before->key().felder;
-        // The chord whose tail is drawn here: the next bar's in the same line, the next line's
-        // first at the line's end. The first bar of a line never draws its own.
+        // The chord whose tail is drawn here: the next slot's in the same line, the next line's
+        // first at the line's end. The first bar of a line never draws its own. A multi-bar rest's
+        // slot ends with its last bar, so the tail of the bar after the rest lies at its end.
+        const size_t next = i + size_t(std::max(g.slotSpan, 1));
         std::optional<ChordBar> chord;
         bool selected = false;
-        const bool crossLine = i + 1 == bars.size();
+        const bool crossLine = next >= bars.size();
         if (crossLine) {
             chord = f.trailingPreExtensionChord;
-        } else if (const BarElement* owner = bars[i + 1].get(); owner && owner->chordRow() && owner->key().felder.bar) {
+        } else if (const BarElement* owner = bars[next].get(); owner && owner->chordRow() && owner->key().felder.bar) {
             const BarKey& k = owner->key();
             chord = pre_extension_tail::incomingChord(*k.felder.bar, k.felder.isFirstInLine);
             selected = k.felder.selected || k.selectedChordIdx.count(0) > 0;
@@ -171,7 +173,7 @@ std::vector<TailPiece> piecesOf(const LineElement& line, bool print)
                               nameStyle.lineBoxHeight());
                 }
             }
-        t.bar = f.barIndex + 1;
+        t.bar = f.barIndex + int(next - i);
         t.barBefore = f.barIndex;
         t.drawn = chord.has_value();
         if (chord) {

@@ -8,9 +8,7 @@
 #include "shell/bar_mutation_bus.h"
 #include "settings/app_settings_controller.h"
 #include "shell/noten_ablage.h"
-#include "sheet/state/chord_note_ops.h"
 #include "sheet/state/sheet_ports.h"
-#include "sheet/state/song_form_ops.h"
 
 #include <algorithm>
 
@@ -58,28 +56,27 @@ void BarEditOps::onBarMutationBusChanged()
 
 void BarEditOps::runIntent(BarMutationIntent intent)
 {
-    SongFormOps& form = page_.songForm();
     switch (intent) {
-    case BarMutationIntent::doubleBarline: form.applyEndBarlineToSelection(Barline::doubleBarline); return;
-    case BarMutationIntent::finalDouble: form.applyEndBarlineToSelection(Barline::finalDouble); return;
-    case BarMutationIntent::repeatStart: form.applyRepeatStartToSelection(); return;
-    case BarMutationIntent::repeatEnd: form.applyEndBarlineToSelection(Barline::repeatEnd); return;
-    case BarMutationIntent::repeatBoth: form.applyRepeatBothToSelection(); return;
-    case BarMutationIntent::dc: form.applyJumpToSelection(JumpInstruction::dc); return;
-    case BarMutationIntent::dcAlFine: form.applyJumpToSelection(JumpInstruction::dcAlFine); return;
-    case BarMutationIntent::dcAlCoda: form.applyJumpToSelection(JumpInstruction::dcAlCoda); return;
-    case BarMutationIntent::ds: form.applyJumpToSelection(JumpInstruction::ds); return;
-    case BarMutationIntent::dsAlFine: form.applyJumpToSelection(JumpInstruction::dsAlFine); return;
-    case BarMutationIntent::dsAlCoda: form.applyJumpToSelection(JumpInstruction::dsAlCoda); return;
-    case BarMutationIntent::segno: form.applyMarkerToggleToSelection(BarMarker::segno); return;
-    case BarMutationIntent::coda: form.applyMarkerToggleToSelection(BarMarker::coda); return;
-    case BarMutationIntent::fine: form.applyMarkerToggleToSelection(BarMarker::fine); return;
-    case BarMutationIntent::noChord: page_.chordNotes().applyNoChordToSelection(); return;
     case BarMutationIntent::insertBarBefore: insertBarBeforeSelection(); return;
     case BarMutationIntent::insertBarAfter: insertBarAfterSelection(); return;
     case BarMutationIntent::deleteSelectedBars: deleteSelectedBars(); return;
     case BarMutationIntent::toggleBarHidden: toggleSelectedBarsHidden(); return;
     case BarMutationIntent::insertLineAtEnd: insertLinesAtEnd(1); return;
+    case BarMutationIntent::doubleBarline:
+    case BarMutationIntent::finalDouble:
+    case BarMutationIntent::repeatStart:
+    case BarMutationIntent::repeatEnd:
+    case BarMutationIntent::repeatBoth:
+    case BarMutationIntent::dc:
+    case BarMutationIntent::dcAlFine:
+    case BarMutationIntent::dcAlCoda:
+    case BarMutationIntent::ds:
+    case BarMutationIntent::dsAlFine:
+    case BarMutationIntent::dsAlCoda:
+    case BarMutationIntent::segno:
+    case BarMutationIntent::coda:
+    case BarMutationIntent::fine:
+    case BarMutationIntent::noChord:
     case BarMutationIntent::startTaktZurueck:
     case BarMutationIntent::startTaktVor:
     case BarMutationIntent::openHarmonyAnalysis:
@@ -92,21 +89,6 @@ void BarEditOps::runIntent(BarMutationIntent intent)
     // A value no sender knows (a newer tab, a damaged request): nothing opens and nothing changes.
 }
 
-std::vector<int> BarEditOps::barsForMutation() const
-{
-    std::vector<int> out;
-    std::set<int> seen;
-    for (int b : page_.sel().selectedBars) {
-        if (seen.insert(b).second)
-            out.push_back(b);
-    }
-    for (const ChordRef& c : page_.sel().selectedChords.items()) {
-        if (seen.insert(c.bar).second)
-            out.push_back(c.bar);
-    }
-    return out;
-}
-
 std::set<int> BarEditOps::shownBars(const std::set<int>& bars) const
 {
     return withWholeMultiRests(page_.song(), bars);
@@ -114,7 +96,7 @@ std::set<int> BarEditOps::shownBars(const std::set<int>& bars) const
 
 void BarEditOps::insertBarBeforeSelection()
 {
-    const std::vector<int> bars = barsForMutation();
+    const std::vector<int> bars = page_.sel().barsForMutation();
     if (bars.empty()) {
         page_.showSelectionRequiredHint();
         return;
@@ -124,7 +106,7 @@ void BarEditOps::insertBarBeforeSelection()
 
 void BarEditOps::insertBarAfterSelection()
 {
-    const std::vector<int> bars = barsForMutation();
+    const std::vector<int> bars = page_.sel().barsForMutation();
     if (bars.empty()) {
         page_.showSelectionRequiredHint();
         return;
@@ -134,7 +116,7 @@ void BarEditOps::insertBarAfterSelection()
 
 void BarEditOps::deleteSelectedBars()
 {
-    const std::vector<int> bars = barsForMutation();
+    const std::vector<int> bars = page_.sel().barsForMutation();
     if (bars.empty()) {
         page_.showSelectionRequiredHint();
         return;
@@ -725,7 +707,6 @@ void BarEditOps::runBarOp(int bar, BarOp op, int count)
     const int lo = *targets.begin();
     const int hi = *targets.rbegin();
     const int n = std::clamp(count, 1, 99);
-    SongFormOps& form = page_.songForm();
     switch (op.kind) {
     case BarOpKind::insertBefore: insertBarsAt(lo - 1, n); break;
     case BarOpKind::insertAfter: insertBarsAt(hi, n); break;
@@ -734,14 +715,9 @@ void BarEditOps::runBarOp(int bar, BarOp op, int count)
     case BarOpKind::toggleHidden:
         setBarsHidden(page_.sel().selectedBars.empty() ? std::set<int>{bar} : page_.sel().selectedBars, op.flag);
         break;
-    case BarOpKind::multiRest: form.toggleMultiRestOnSelection(bar); break;
+    case BarOpKind::multiRest: page_.handOnBarOp(bar, op); break;
     case BarOpKind::repeatPrev: page_.toggleBarRepeat(bar); break;
-    case BarOpKind::timeSig:
-        if (op.flag)
-            form.applyTimeSigChange(bar, std::nullopt);
-        else
-            form.openTimeSigDialog(bar);
-        break;
+    case BarOpKind::timeSig: page_.handOnBarOp(bar, op); break;
     case BarOpKind::copy: copyBarsToClipboard(std::vector<int>(targets.begin(), targets.end())); break;
     case BarOpKind::delete_: deleteBars(targets); break;
     case BarOpKind::pasteOverwrite: pasteBarsOverwrite(); break;

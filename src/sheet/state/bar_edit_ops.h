@@ -16,10 +16,8 @@
 #include <vector>
 
 class BarMutationBus;
-class ChordNoteOps;
 class MessageBarPort;
 class NotenAblage;
-class SongFormOps;
 enum class BarMutationIntent;
 
 // What the bar menu offers.
@@ -95,9 +93,9 @@ public:
     virtual BarMutationBus* barMutationBus() const = 0;
     virtual NotenAblage* notenAblage() const = 0;
     virtual MessageBarPort* messages() const = 0;
-    // The parts the bar intents hand on to: barlines, markers and jumps; "N.C.".
-    virtual SongFormOps& songForm() = 0;
-    virtual ChordNoteOps& chordNotes() = 0;
+    // The bar menu's rows of the song's form (a multi-bar rest, a time signature), which the page
+    // hands to the form's edits.
+    virtual void handOnBarOp(int bar, BarOp op) = 0;
     // Bars came or went: what the other parts keep of bars (the tools, note entry, free texts, the
     // bar marking) follows them, inside the edit's state update.
     virtual void barsShifted(const bar_form::BarShift& shift) = 0;
@@ -113,8 +111,9 @@ class BarEditOps {
 public:
     explicit BarEditOps(BarEditPage& page) : page_(page) {}
 
-    // Work of the sheet that these operations hand on: the start bar, harmony analysis, song header
-    // and arrangement check intents, and making text blocks of chords.
+    // Work of the sheet that these operations hand on: the intents of barlines, repeats, marks and
+    // jumps and "N.C.", the start bar, harmony analysis, song header and arrangement check intents,
+    // and making text blocks of chords.
     std::function<void(BarMutationIntent)> otherIntents;
     std::function<void(const std::vector<ChordRef>&)> hideAndMakeTextblocks;
 
@@ -124,8 +123,6 @@ public:
     void onBarMutationBusChanged();
     // An intent the page does not know is ignored.
     void runIntent(BarMutationIntent intent);
-    // Selected bars first, then the bars of the selected chords; each once, in that order.
-    std::vector<int> barsForMutation() const;
     void insertBarBeforeSelection();
     void insertBarAfterSelection();
     // Exactly the selected bars (and the bars of the selected chords) go; a selected multi-bar rest

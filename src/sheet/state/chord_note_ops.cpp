@@ -14,7 +14,6 @@
 #include "shell/note_edit_mode_controller.h"
 #include "shell/noten_ablage.h"
 #include "shell/print_mode_controller.h"
-#include "sheet/state/bar_edit_ops.h"
 #include "sheet/state/page_state_members.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/sheet_common.h"
@@ -444,7 +443,7 @@ void ChordNoteOps::runChordMenuChoice(const ChordMenuPlace& place, ChordAction a
     if (action == ChordAction::toggleOwnNotes)
         return;
     if (place.chord < 0 && action == ChordAction::paste) {
-        page_.barEdit().pasteIntoSlot(place.bar, place.slotStart, place.slotLength);
+        page_.handOnSlotPaste(place.bar, place.slotStart, place.slotLength);
         return;
     }
     handleChordAction(place.bar, place.chord, action);
@@ -574,7 +573,7 @@ bool ChordNoteOps::clipPasteChords()
 void ChordNoteOps::handleChordAction(int bar, int chord, ChordAction action)
 {
     if (page_.sel().selectedBars.contains(bar)) {
-        page_.barEdit().handleBarAction(action);
+        page_.handOnBarAction(action);
         return;
     }
     const bool barAction = action == ChordAction::clearManualNotes || action >= ChordAction::setModeAWithNotes;
@@ -595,8 +594,7 @@ void ChordNoteOps::handleChordAction(int bar, int chord, ChordAction action)
     case ChordAction::delete_: deleteRefs(targets); return;
     case ChordAction::hideAndMakeTextblock: hideAndMakeTextblocks(targets); return;
     case ChordAction::toggleOwnNotes: return;
-    case ChordAction::clearManualNotes: page_.barEdit().clearManualNotesForBars(bars); return;
-    default: page_.barEdit().applyModeAction(bars, action); return;
+    default: page_.handOnBarAction(bars, action); return;
     }
 }
 

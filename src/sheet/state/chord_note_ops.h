@@ -17,7 +17,6 @@
 #include <optional>
 #include <vector>
 
-class BarEditOps;
 class NotenAblage;
 class PrintModeController;
 class SheetGeometry;
@@ -39,8 +38,12 @@ public:
     virtual ChordEditState& chordEditing() = 0;
     virtual void setSingleSelection(int bar, int chord) = 0;
     virtual void exitCutMode() = 0;
-    // The bar commands the chord menu's bar actions hand on to.
-    virtual BarEditOps& barEdit() = 0;
+    // The chord menu's actions that are bar edits, which the page hands to them: any action on a bar
+    // of the bar selection (for the selected bars); clearing the own notes and the display modes of
+    // the chords' bars; a paste into an empty stretch.
+    virtual void handOnBarAction(ChordAction action) = 0;
+    virtual void handOnBarAction(const std::vector<int>& bars, ChordAction action) = 0;
+    virtual void handOnSlotPaste(int bar, double startBeat, double slotLength) = 0;
 
 protected:
     ~ChordNotePage() = default;

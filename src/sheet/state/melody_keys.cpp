@@ -711,3 +711,58 @@ bool MelodyOps::swallowRestAtCursor()
     const std::optional<CompassCursor> cursor = entry_.compassCursor;
     return cursor && noteEditMode() && swallowRestAt(cursor->bar, cursor->beat);
 }
+
+// ---------------------------------------------------------------- step time
+
+namespace {
+
+// The last beat at which a step-time note may start in its bar.
+constexpr double kStepEndMargin = 1e-4;
+
+}  // namespace
+
+void MelodyOps::handleStepTimeKey(int key)
+{
+    std::optional<CompassCursor> cursor = entry_.compassCursor;
+    if (!cursor)
+        cursor = stepTimeStartCursor();
+    if (!cursor)
+        return;
+    if (!barIsEffectiveModeB(cursor->bar)) {
+        const std::optional<int> next = nextEffectiveModeBBar(cursor->bar);
+        if (!next)
+            return;
+        cursor = CompassCursor{*next, 0.0, 0};
+    }
+    if (!inSong(page_.song(), cursor->bar))
+        return;
+    if (NoteEditModeController* noteEdit = page_.noteEditModeController())
+        noteEdit->activate();
+
+    const AppSettings settings = page_.settings().settings();
+    if (settings.activeTupletRatio == 3 ||
+        (tupletBuildup().isActive() && tupletBuildup().barIdx() == cursor->bar)) {
+        handleCursorTupletEnter(*cursor, key);
+        if (noteEditMode())
+            page_.setState([&] { showCompassCursor(); });
+        return;
+    }
+
+    const int bar = cursor->bar;
+    const double length = settings.activeNoteValue;
+    const double room = barLengthInBeatsAt(page_.song(), bar) - kStepEndMargin;
+    const double start = std::clamp(cursor->beat, 0.0, std::max(0.0, room));
+    Note note;
+    note.startBeat = start;
+    note.lengthBeats = length;
+    note.pitchMidi = key;
+    applyManualNoteInBar(bar, note);
+
+    const CompassCursor after = advanceCursor(bar, drawnStepOf(bar, note), length, start);
+    page_.setState([&] {
+        page_.sel().selectedNote.reset();
+        steppedTo(after);
+    });
+    if (page_.focusNode().request)
+        page_.focusNode().request();
+}

@@ -179,6 +179,11 @@ public:
     // the song's last note or at the first bar in mode B, else the first selected bar; step 0.
     std::optional<CompassCursor> stepTimeStartCursor() const;
 
+    // A MIDI key in step time: a note of the active value at the compass cursor (or where step input
+    // starts, in the next bar in mode B), which turns note-edit mode on and moves on by that value; in
+    // a triplet being entered, its next note.
+    void handleStepTimeKey(int key);
+
     // ---- Keyboard entry
     // The Enter key: triplet entry, committing the selected note, or a note at the cursor.
     void enter();

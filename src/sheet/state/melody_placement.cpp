@@ -111,12 +111,7 @@ int MelodyOps::kMaxNoteStep() const { return song().clef == Clef::bass ? 9 : 8; 
 
 bool MelodyOps::barIsEffectiveModeB(int bar) const
 {
-    if (!inSong(song(), bar))
-        return false;
-    const BarModus modus = barAtIndex(song(), bar).modus;
-    return modus == BarModus::modeB ||
-           (modus == BarModus::inheritFromGlobal &&
-            page_.settings().settings().globalModus == SongModus::modeB);
+    return ::barIsEffectiveModeB(song(), bar, page_.settings().settings().globalModus);
 }
 
 const ChordBar* MelodyOps::chordAt(int bar, double beat) const
@@ -134,24 +129,14 @@ const ChordBar* MelodyOps::chordAt(int bar, double beat) const
 
 // ---------------------------------------------------------------- placement
 
-namespace {
-
-// The bars' lengths as the song the page holds has them (an edit of notes keeps the metres).
-std::function<double(int bar)> heldBarLengths(const Song& held)
-{
-    return [&held](int b) { return inSong(held, b) ? barLengthInBeatsAt(held, b) : 4.0; };
-}
-
-}  // namespace
-
 void MelodyOps::sanitizeTieFlags(std::vector<BarPtr>& bars, int bar) const
 {
-    song_normalize::sanitizeTieFlags(bars, bar, heldBarLengths(song()));
+    song_normalize::sanitizeTieFlags(bars, bar, song());
 }
 
 void MelodyOps::sanitizeTieFlags(BarList& bars, int bar) const
 {
-    song_normalize::sanitizeTieFlags(bars, bar, heldBarLengths(song()));
+    song_normalize::sanitizeTieFlags(bars, bar, song());
 }
 
 void MelodyOps::commitBarNotes(int bar, std::vector<Note> notes)

@@ -5,10 +5,10 @@
 #include "i18n/qv_strings.h"
 #include "model/bar_timing.h"
 #include "model/edits/melody_rules.h"
+#include "model/edits/song_normalize.h"
 #include "settings/app_settings_controller.h"
 #include "shell/midi_input_port.h"
 #include "shell/note_edit_mode_controller.h"
-#include "sheet/state/melody_ops.h"
 #include "sheet/state/record_tuplets.h"
 
 #include <algorithm>
@@ -20,8 +20,6 @@
 
 namespace {
 
-// The last beat at which a step-time note may start in its bar.
-constexpr double kStepEndMargin = 1e-4;
 // A bar is closed for triplets this long before its end, and each onset is looked at this much later,
 // so that a note played a hair before a barline counts for the next bar.
 constexpr double kBarCloseLead = 1.0 / 12.0;
@@ -64,7 +62,7 @@ void MidiEntryOps::onMidiModeChanged()
     MidiRecordState& rec = rec_;
     if (next == rec.lastMidiMode)
         return;
-    if (rec.lastMidiMode == MidiInputMode::stepTime && next != MidiInputMode::stepTime && page_.melody().noteEditMode())
+    if (rec.lastMidiMode == MidiInputMode::stepTime && next != MidiInputMode::stepTime && page_.noteEditModeOn())
         page_.exitKompass();
     AppSettingsController& settings = page_.settings();
     if ((next == MidiInputMode::stepTime || next == MidiInputMode::record) &&
@@ -86,49 +84,7 @@ void MidiEntryOps::handleMidiStepNote(int key)
 {
     if (!page_.mounted())
         return;
-    MelodyOps& melody = page_.melody();
-    std::optional<CompassCursor> cursor = melody.noteEntry().compassCursor;
-    if (!cursor)
-        cursor = melody.stepTimeStartCursor();
-    if (!cursor)
-        return;
-    if (!melody.barIsEffectiveModeB(cursor->bar)) {
-        const std::optional<int> next = melody.nextEffectiveModeBBar(cursor->bar);
-        if (!next)
-            return;
-        cursor = CompassCursor{*next, 0.0, 0};
-    }
-    if (!inSong(page_.song(), cursor->bar))
-        return;
-    if (NoteEditModeController* noteEdit = page_.noteEditModeController())
-        noteEdit->activate();
-
-    const AppSettings settings = page_.settings().settings();
-    if (settings.activeTupletRatio == 3 ||
-        (melody.tupletBuildup().isActive() && melody.tupletBuildup().barIdx() == cursor->bar)) {
-        melody.handleCursorTupletEnter(*cursor, key);
-        if (page_.melody().noteEditMode())
-            page_.setState([&] { melody.showCompassCursor(); });
-        return;
-    }
-
-    const int bar = cursor->bar;
-    const double length = settings.activeNoteValue;
-    const double room = barLengthInBeatsAt(page_.song(), bar) - kStepEndMargin;
-    const double start = std::clamp(cursor->beat, 0.0, std::max(0.0, room));
-    Note note;
-    note.startBeat = start;
-    note.lengthBeats = length;
-    note.pitchMidi = key;
-    melody.applyManualNoteInBar(bar, note);
-
-    const CompassCursor after = melody.advanceCursor(bar, melody.drawnStepOf(bar, note), length, start);
-    page_.setState([&] {
-        page_.sel().selectedNote.reset();
-        melody.steppedTo(after);
-    });
-    if (page_.focusNode().request)
-        page_.focusNode().request();
+    page_.writeStepTimeNote(key);
 }
 
 // ---------------------------------------------------------------- live recording
@@ -235,7 +191,7 @@ void MidiEntryOps::placeRecordedNoteLive(int key, double rawOnset, double rawRel
         return;
     const int count = barCount(song);
     const double songEnd = barStartBeat(song, count);
-    if (onset >= songEnd || !page_.melody().barIsEffectiveModeB(barIndexAtBeat(song, onset)))
+    if (onset >= songEnd || !barIsEffectiveModeB(song, barIndexAtBeat(song, onset), page_.settings().settings().globalModus))
         return;
     const double end = std::min(onset + length, songEnd);
     if (end <= onset + 1e-9)
@@ -255,7 +211,7 @@ void MidiEntryOps::placeRecordedNoteLive(int key, double rawOnset, double rawRel
         const double barEnd = std::min(barStart + barLengthInBeatsAt(song, b), end);
         if (!(barEnd > o))
             continue;
-        if (page_.melody().barIsEffectiveModeB(b) && barEnd - o >= grid - 1e-9) {
+        if (barIsEffectiveModeB(song, b, page_.settings().settings().globalModus) && barEnd - o >= grid - 1e-9) {
             Note piece;
             piece.startBeat = o - barStart;
             piece.lengthBeats = barEnd - o;
@@ -264,7 +220,7 @@ void MidiEntryOps::placeRecordedNoteLive(int key, double rawOnset, double rawRel
             const Bar& target = *bars[static_cast<size_t>(b)];
             bars[static_cast<size_t>(b)] = target.copyShared(
                 {.notes = notesWithOverlapCut(target.notes, piece),
-                 .showNotation = page_.melody().showNotationForContinuation(b)});
+                 .showNotation = page_.showNotationForContinuation(b)});
             if (!firstWritten)
                 firstWritten = b;
         }
@@ -272,7 +228,7 @@ void MidiEntryOps::placeRecordedNoteLive(int key, double rawOnset, double rawRel
     }
     if (firstWritten) {
         for (int b = 0; b < count; ++b)
-            page_.melody().sanitizeTieFlags(bars, b);
+            song_normalize::sanitizeTieFlags(bars, b, song);
         page_.commitMultiBarChange(std::move(bars), *firstWritten, false);
     }
     if (!rec.recordedUpTo || *rec.recordedUpTo < end)
@@ -308,7 +264,7 @@ void MidiEntryOps::processRecordedBars(std::optional<double> upTo)
     std::vector<BarPtr> bars = song.bars.toVector();
     std::optional<int> firstTriplet;
     for (const auto& [bar, onsets] : complete) {
-        if (!inSong(song, bar) || !page_.melody().barIsEffectiveModeB(bar))
+        if (!inSong(song, bar) || !barIsEffectiveModeB(song, bar, page_.settings().settings().globalModus))
             continue;
         const double barStart = barStartBeat(song, bar);
         std::vector<RecordedBarOnset> relative;
@@ -348,7 +304,7 @@ void MidiEntryOps::processRecordedBars(std::optional<double> upTo)
     if (!firstTriplet)
         return;
     for (int b = 0; b < count; ++b)
-        page_.melody().sanitizeTieFlags(bars, b);
+        song_normalize::sanitizeTieFlags(bars, b, song);
     if (!rec.recordUndoPushed) {
         page_.pushUndo();
         rec.recordUndoPushed = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/bar.h"
 #include "settings/app_settings.h"
 #include "sheet/state/page_core.h"
 
@@ -8,7 +9,6 @@
 #include <vector>
 
 class AudioEnginePort;
-class MelodyOps;
 class MidiInputPort;
 class NoteEditModeController;
 class StatusOverlayController;
@@ -51,8 +51,14 @@ public:
     // The page's record of whether the engine plays; answers what it was before.
     virtual bool exchangeEnginePlaying(bool playing) = 0;
     virtual void exitKompass() = 0;
-    // The melody edits, which place the notes and move the compass cursor.
-    virtual MelodyOps& melody() = 0;
+    // ---- What the note entry does with the keys, which the page hands to the melody's edits
+    virtual bool noteEditModeOn() const = 0;
+    // A key in step time: a note of the active value at the compass cursor (or where step input
+    // starts), the cursor moving on after it.
+    virtual void writeStepTimeNote(int key) = 0;
+    // The notation flag for a bar that receives a recorded note's tail; may switch the global
+    // notation of the bar's mode on.
+    virtual BarShowNotation showNotationForContinuation(int bar) = 0;
 
 protected:
     ~MidiEntryPage() = default;

@@ -1415,12 +1415,61 @@ void PageSheetState::escape()
 
 void PageSheetState::runOtherBarIntent(BarMutationIntent intent)
 {
+    SongFormOps& form = songForm_;
     switch (intent) {
+    case BarMutationIntent::doubleBarline: form.applyEndBarlineToSelection(Barline::doubleBarline); return;
+    case BarMutationIntent::finalDouble: form.applyEndBarlineToSelection(Barline::finalDouble); return;
+    case BarMutationIntent::repeatStart: form.applyRepeatStartToSelection(); return;
+    case BarMutationIntent::repeatEnd: form.applyEndBarlineToSelection(Barline::repeatEnd); return;
+    case BarMutationIntent::repeatBoth: form.applyRepeatBothToSelection(); return;
+    case BarMutationIntent::dc: form.applyJumpToSelection(JumpInstruction::dc); return;
+    case BarMutationIntent::dcAlFine: form.applyJumpToSelection(JumpInstruction::dcAlFine); return;
+    case BarMutationIntent::dcAlCoda: form.applyJumpToSelection(JumpInstruction::dcAlCoda); return;
+    case BarMutationIntent::ds: form.applyJumpToSelection(JumpInstruction::ds); return;
+    case BarMutationIntent::dsAlFine: form.applyJumpToSelection(JumpInstruction::dsAlFine); return;
+    case BarMutationIntent::dsAlCoda: form.applyJumpToSelection(JumpInstruction::dsAlCoda); return;
+    case BarMutationIntent::segno: form.applyMarkerToggleToSelection(BarMarker::segno); return;
+    case BarMutationIntent::coda: form.applyMarkerToggleToSelection(BarMarker::coda); return;
+    case BarMutationIntent::fine: form.applyMarkerToggleToSelection(BarMarker::fine); return;
+    case BarMutationIntent::noChord: chordNotes_.applyNoChordToSelection(); return;
     case BarMutationIntent::startTaktZurueck: startTaktVersetzen(-1); return;
     case BarMutationIntent::startTaktVor: startTaktVersetzen(1); return;
     case BarMutationIntent::openHarmonyAnalysis: openHarmonyAnalysis(); return;
     case BarMutationIntent::openSongHeader: openHeaderSettings(); return;
     case BarMutationIntent::openArrangementCheck: openArrangementCheck(); return;
+    default: return;
+    }
+}
+
+void PageSheetState::handOnBarAction(const std::vector<int>& bars, ChordAction action)
+{
+    if (action == ChordAction::clearManualNotes)
+        barEdit_.clearManualNotesForBars(bars);
+    else
+        barEdit_.applyModeAction(bars, action);
+}
+
+bool PageSheetState::handOnDelete(DeleteStep step)
+{
+    switch (step) {
+    case DeleteStep::note: return melody_.deleteSelectedNote();
+    case DeleteStep::compassRest: return melody_.swallowRestAtCursor();
+    case DeleteStep::freeText: freeTextOps_.deleteSelectedFreeText(); return true;
+    case DeleteStep::bars: barEdit_.handleBarAction(ChordAction::delete_); return true;
+    default: return false;
+    }
+}
+
+void PageSheetState::handOnBarOp(int bar, BarOp op)
+{
+    switch (op.kind) {
+    case BarOpKind::multiRest: songForm_.toggleMultiRestOnSelection(bar); return;
+    case BarOpKind::timeSig:
+        if (op.flag)
+            songForm_.applyTimeSigChange(bar, std::nullopt);
+        else
+            songForm_.openTimeSigDialog(bar);
+        return;
     default: return;
     }
 }

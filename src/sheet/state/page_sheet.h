@@ -10,20 +10,27 @@
 #include "settings/app_settings.h"
 #include "shell/document_dialogs.h"
 #include "shell/document_services.h"
+#include "sheet/state/bar_chord_menu_port.h"
 #include "sheet/state/bar_edit_ops.h"
+#include "sheet/state/bar_view_port.h"
 #include "sheet/state/chord_note_ops.h"
 #include "sheet/state/document_history.h"
 #include "sheet/state/melody_ops.h"
 #include "sheet/state/midi_entry.h"
 #include "sheet/state/free_text_ops.h"
+#include "sheet/state/free_text_port.h"
 #include "sheet/state/page_state_members.h"
 #include "sheet/layout/rubberband.h"
 #include "sheet/state/selection_model.h"
 #include "sheet/layout/sheet_geometry.h"
+#include "sheet/state/sheet_gesture_port.h"
 #include "sheet/state/sheet_keys.h"
+#include "sheet/state/sheet_page_port.h"
+#include "sheet/state/sheet_pointer_port.h"
 #include "sheet/state/sheet_ports.h"
 #include "sheet/state/sheet_selection.h"
 #include "sheet/state/song_form_ops.h"
+#include "sheet/state/song_form_port.h"
 
 #include <QMetaObject>
 #include <QPointF>
@@ -140,9 +147,19 @@ struct SheetServices {
 // The sheet page of one tab without its views: the only copy of the song, its undo and redo history,
 // every selection and the state of the sheet's tools. Every edit goes through its commit. It lives as
 // long as its tab, also while the tab is hidden. Views watch changed() (one notification per state
-// update) and read the state through the getters. Its parts reach it through the interfaces it
-// serves, one each, declared in their headers.
+// update) and reach it through the ports it serves (the song form's, the free texts', the sheet
+// pointer's, the bar and chord menus', the owning sheet page's; the input models through
+// `PageInputPort` and the bars through `PageBarHost`, which it serves with the gestures' and the bar
+// views' ports). Its parts reach it through the interfaces it serves, one each, declared in their
+// headers.
 class PageSheetState final : public Observable,
+                             public SongFormPort,
+                             public FreeTextPort,
+                             public SheetPointerPort,
+                             public BarChordMenuPort,
+                             public SheetGesturePort,
+                             public BarViewPort,
+                             public SheetPagePort,
                              private BarEditPage,
                              private SongFormPage,
                              private ChordNotePage,
@@ -213,7 +230,7 @@ public:
     void setBarMemo(int bar, BarMemoEntry entry) { lineAssembly_.barMemo[bar] = std::move(entry); }
 
     // ---- Selection
-    const SheetSelection& selection() const { return sel_; }
+    const SheetSelection& selection() const override { return sel_; }
     // The published snapshot, and the model that carries it to the chord views.
     const Value<SelectionState>& selectionNotifier() const { return selectionNotifier_; }
     SelectionModel& selectionModel() { return selectionModel_; }
@@ -222,20 +239,20 @@ public:
     void publishSelection() override;
     double selectionStartBeatAbs() const;
     std::optional<int> aktuellerTaktIndex() const;
-    void clearSelection();
+    void clearSelection() override;
     void clearOtherSelections(const ClearOtherSelections& options = {}) override;
     void clearNoteSelectionForChordPath();
     void setSingleSelection(int bar, int chord) override;
     void toggleSelection(int bar, int chord);
     void extendSelectionByBar(int bar, int chord);
-    void handleSelectionRequest(int bar, int chord, SelectionMode mode);
+    void handleSelectionRequest(int bar, int chord, SelectionMode mode) override;
     void setSelectedVolta(const std::optional<VoltaPair>& pair) override;
     void setSelectedBarline(std::optional<int> bar) override;
     void setSelectedSection(std::optional<int> bar) override;
 
     // ---- Bar hit tests (sheet coordinates)
     std::optional<int> barIdxAt(QPointF p, double topExtension = 0.0) const override;
-    std::optional<int> globalBarIdxAt(QPointF global, double topExtension = 0.0) const;
+    std::optional<int> globalBarIdxAt(QPointF global, double topExtension = 0.0) const override;
     std::optional<int> renderBoxBarHitTest(QPointF p) const override;
     QRectF barRectForIdx(int bar) const override;
     std::optional<QRectF> barRectLocal(int bar) const override;
@@ -246,32 +263,32 @@ public:
     // ---- Rubberband and pointer
     const RubberbandState& rubberband() const { return rubber_; }
     std::optional<QRectF> rubberbandRect() const { return rubberband::rect(rubber_); }
-    void onRubberbandStart(QPointF local, QPointF global);
-    void onRubberbandUpdate(QPointF local, QPointF global);
-    void onRubberbandEnd();
-    void onRubberbandCancel();
+    void onRubberbandStart(QPointF local, QPointF global) override;
+    void onRubberbandUpdate(QPointF local, QPointF global) override;
+    void onRubberbandEnd() override;
+    void onRubberbandCancel() override;
     RahmenTreffer rubberbandAuswahlSetzen(const QRectF& rect);
     std::optional<double> balkenUnterkanteLokal(int bar) const;
     bool isInBracketYZone(int bar, QPointF p) const;
-    void handleSheetTapDown(QPointF local);
-    void handleSheetDoubleTapDown(QPointF local, QPointF global);
+    void handleSheetTapDown(QPointF local) override;
+    void handleSheetDoubleTapDown(QPointF local, QPointF global) override;
     // Completes when the menu it opened has closed (at once when it opened none).
-    Pending<Done> onSheetRightClick(QPointF local, QPointF global);
-    Pending<Done> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global)
+    Pending<Done> onSheetRightClick(QPointF local, QPointF global) override;
+    Pending<Done> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global) override
     {
         return songForm_.showMarkerContextMenu(bar, kind, global);
     }
     void onTaktKlickTasten(const KeyStroke& stroke);
-    void onTaktKlick(QPointF local);
+    void onTaktKlick(QPointF local) override;
     // A secondary click on the bar-click layer: selects like a click, then hands the same press on
     // to the sheet below (redeliver) so that its context menu follows on the new selection.
-    void onTaktRechtsklick(QPointF local, const std::function<void()>& redeliver);
+    void onTaktRechtsklick(QPointF local, const std::function<void()>& redeliver) override;
     bool taktKlickBeideGedrueckt() const;
     // The layer that takes Control+Shift bar clicks exists only while no tool or placing mode is on.
-    bool barClickLayerAvailable() const;
+    bool barClickLayerAvailable() const override;
     // A tap on the sheet that no tap-down handler took: clears the selections and focuses the sheet.
-    void backgroundTap();
-    const PointerState& pointer() const { return pointer_; }
+    void backgroundTap() override;
+    const PointerState& pointer() const override { return pointer_; }
 
     // ---- Keys
     // An inline editor is open: only undo, redo and Escape remain.
@@ -307,7 +324,7 @@ public:
     void showHintPill(const QString& text, std::chrono::milliseconds dauer = kHintPillDuration) override;
     void showSelectionRequiredHint() override;
     void reclaimSheetFocus() override;
-    bool cutMode() const;
+    bool cutMode() const override;
     void setCutMode(bool on);
     void toggleCutMode();
     void exitCutMode() override;
@@ -320,14 +337,14 @@ public:
     // The text action of the song tools (the text button, the key T): the tool goes on, ending the
     // other placing tools, or off.
     void toggleTextTool() { freeTextOps_.toggleTextTool(); }
-    bool textToolActive() const { return freeTextOps_.textToolActive(); }
-    void commitFreeTextEdit() { freeTextOps_.commitFreeTextEdit(); }
-    void cancelFreeTextEdit() { freeTextOps_.cancelFreeTextEdit(); }
+    bool textToolActive() const override { return freeTextOps_.textToolActive(); }
+    void commitFreeTextEdit() override { freeTextOps_.commitFreeTextEdit(); }
+    void cancelFreeTextEdit() override { freeTextOps_.cancelFreeTextEdit(); }
     // The lyrics action (the lyrics button, the key L): the lyrics of the whole song in the lyrics
     // editor; completes when it has closed and what it returned is written into the bars, as one
     // undo step when something changed.
     Pending<Done> openLyricsFlyout();
-    void setEditingSection(std::optional<int> bar) { songForm_.setEditingSection(bar); }
+    void setEditingSection(std::optional<int> bar) override { songForm_.setEditingSection(bar); }
     // The sheet as printed into a PDF (sheet_exports.cpp); completes when the export has ended and
     // the sheet shows its look of before.
     Pending<Done> runPdfExport();
@@ -341,18 +358,18 @@ public:
     void runMusicXmlImport(const QString& path, const Pending<bool>& taken);
 
     // ---- The other families of the state
-    const NoteEntryState& noteEntry() const { return melody_.noteEntry(); }
-    const FreeTextState& freeText() const { return freeTextOps_.freeText(); }
-    const ChordEditState& chordEdit() const { return chordEdit_; }
+    const NoteEntryState& noteEntry() const override { return melody_.noteEntry(); }
+    const FreeTextState& freeText() const override { return freeTextOps_.freeText(); }
+    const ChordEditState& chordEdit() const override { return chordEdit_; }
     const BackupState& backup() const { return backup_; }
-    const PlacingState& placing() const { return songForm_.placing(); }
+    const PlacingState& placing() const override { return songForm_.placing(); }
     const MidiRecordState& midiRecord() const { return midiEntry_.midiRecord(); }
     const PlaybackCursorState& playbackCursor() const { return cursor_; }
     const LineAssemblyState& lineAssembly() const { return lineAssembly_; }
     // Every chord of the song voiced in the settings' style, per bar and chord; none where a chord
     // has no tones or the style is block. Made from the table before an edit: an edit of notes,
     // lyrics or barlines voices nothing anew, a changed chord the bars its voices reach.
-    std::shared_ptr<const ChordVoicingTable> chordVoicings() const;
+    std::shared_ptr<const ChordVoicingTable> chordVoicings() const override;
     const LifeCycleState& lifeCycle() const { return life_; }
     // ---- The document's life: saving, opening, closing, crash backups, presets, transposition
     // (document_io.cpp). The asynchronous ones complete when they have ended, however they ended.
@@ -414,27 +431,121 @@ public:
     static QString transposedFileName(const QString& title, const QString& suffix);
 
     // Opening and closing of inline chord editors (the greeting of a bar can show again afterwards).
-    void onChordEditingChanged(int bar, int chord, bool editing);
+    void onChordEditingChanged(int bar, int chord, bool editing) override;
     // The start and end of a length or anticipation drag on a chord (ChordNoteOps::setChordResizing).
-    void setChordResizing(bool resizing) { chordNotes_.setChordResizing(resizing); }
+    void setChordResizing(bool resizing) override { chordNotes_.setChordResizing(resizing); }
 
     // ---- Editing of bars, lines and the song form
-    BarEditOps& barEdit() override { return barEdit_; }
+    BarEditOps& barEdit() { return barEdit_; }
     const BarEditOps& barEdit() const { return barEdit_; }
-    SongFormOps& songForm() override { return songForm_; }
+    SongFormOps& songForm() { return songForm_; }
     const SongFormOps& songForm() const { return songForm_; }
     // ---- Editing of chords and notes from the bars
-    ChordNoteOps& chordNotes() override { return chordNotes_; }
+    ChordNoteOps& chordNotes() { return chordNotes_; }
     const ChordNoteOps& chordNotes() const { return chordNotes_; }
     // ---- Writing the melody: note placement, the compass, note keys, accidentals, triplets, bows
-    MelodyOps& melody() override { return melody_; }
+    MelodyOps& melody() { return melody_; }
     const MelodyOps& melody() const { return melody_; }
     // ---- Free texts on the sheet
-    FreeTextOps& freeTextOps() override { return freeTextOps_; }
+    FreeTextOps& freeTextOps() { return freeTextOps_; }
     const FreeTextOps& freeTextOps() const { return freeTextOps_; }
     // ---- What a MIDI keyboard writes: step time and live recording
     MidiEntryOps& midiEntry() { return midiEntry_; }
     const MidiEntryOps& midiEntry() const { return midiEntry_; }
+
+    // ---- What the views reach through their ports, handed to the parts (page_view_ports.cpp)
+    // The song form's views.
+    AppLanguage language() const override;
+    bool canPullUp(int line) const override;
+    bool canPushDown(int line) const override;
+    void onVoltaPointerDown(QPointF local) override;
+    void onVoltaPointerMove(QPointF local) override;
+    void onVoltaPointerUp() override;
+    void onSectionPointerDown(QPointF local) override;
+    void onSectionPointerMove(QPointF local) override;
+    void onMarkerPlacePointerMove(QPointF local) override;
+    void onMarkerPlacePointerDown(QPointF local) override;
+    void handleVoltaHover(const std::optional<VoltaPair>& pair) override;
+    std::optional<VoltaPair> handleVoltaChanged(const VoltaPair& current, const VoltaPair& proposed) override;
+    void handleVoltaResizeBegin() override;
+    void handleVoltaResizeEnd() override;
+    void handleVoltaDelete(const VoltaPair& pair) override;
+    void setVoltaPasses(VoltaPassEdit& edit, int passes) override;
+    void handleBarlineDelete(int bar) override;
+    void setRepeatCount(RepeatCountEdit& edit, int count) override;
+    void handleSectionHoverChange(int bar, bool hovering) override;
+    void handleSectionDragStart(int bar) override;
+    void handleSectionDrag(int bar, QPointF delta, const std::vector<double>& barLefts) override;
+    void handleSectionEditSubmit(int bar, const QString& text) override;
+    void handleSectionEditCancel(int bar) override;
+    void setSectionLabelSize(int bar, SectionLabelSize size) override;
+    void handleSectionDelete(int bar) override;
+    void setHoveredMarker(int bar, MarkerKind kind, bool hovering) override;
+    void pullBarUpToLine(int line) override;
+    void pushBarDownFromLine(int line) override;
+    // The free texts' views.
+    std::optional<QString> freeTextAt(QPointF point) const override;
+    QPointF resolveFreeTextPosition(const FreeTextAnnotation& text) const override;
+    const QString& editorText() const override;
+    void setEditorFocusRequest(std::function<void()> request) override;
+    void setEditorText(const QString& text) override;
+    void startFreeTextEdit(const QString& id) override;
+    void setTextToolCursor(std::optional<QPointF> point) override;
+    void onTextToolHover(QPointF point) override;
+    void onTextToolTap(QPointF point) override;
+    void onTextToolPanStart(QPointF point) override;
+    void onTextToolPanUpdate(QPointF movement) override;
+    void onTextToolPanEnd() override;
+    void onBoxTap(const QString& id) override;
+    void onBoxDragStart(const QString& id) override;
+    void onBoxDrag(const QString& id, QPointF movement) override;
+    Pending<Done> showFreeTextSizeMenu(const QString& id, QPointF global) override;
+    // The bar and chord menus' views.
+    BarMenuModel barMenuModel(int bar) const override;
+    void runBarOp(int bar, BarOp op, int count) override;
+    EndInsertTexts endInsertTexts() const override;
+    void confirmEndInsert(int lines) override;
+    ChordNoteOps::ChordMenuModel chordMenuModel(const ChordMenuPlace& place, bool chordNotesMode) const override;
+    void runChordMenuChoice(const ChordMenuPlace& place, ChordAction action) override;
+    // The gestures on the bars.
+    void handleChordTab(int bar, int chord, bool backwards) override;
+    void handleChordArrow(int bar, int chord, bool backwards) override;
+    void handleChordVerticalArrow(int bar, int chord, bool up) override;
+    void handleChordPreExtensionCycle(int bar, int chord) override;
+    void handleChordPreExtensionChange(int bar, int chord, double fraction) override;
+    void handleChordSplit(int bar, int chord, double beat) override;
+    void handleChordResizeCrossBar(int bar, int chord, double length) override;
+    void handleChordAction(int bar, int chord, ChordAction action) override;
+    void handleAddManualNote(int bar, Note note) override;
+    void handleRemoveManualNoteAt(int bar, double beat) override;
+    void handleToggleTieAt(int bar, double beat) override;
+    void handleNoteTap(int bar, int noteIdx) override;
+    void handleNoteDoubleTap(int bar, int noteIdx) override;
+    void handleAutoNoteDoubleTap(int bar, double beat, int staffStep) override;
+    void setHoveredNote(int bar, std::optional<int> noteIdx) override;
+    void auditionPitch(std::optional<int> midiKey) override;
+    void setSelectedMarker(std::optional<MarkerRef> ref) override;
+    void handleMarkerDragStart(int bar, MarkerKind kind) override;
+    void handleMarkerDragUpdate(int bar, MarkerKind kind, QPointF delta) override;
+    void handleMarkerDragEnd(int bar, MarkerKind kind) override;
+    // What the bars show and report.
+    std::optional<int> cursorAccFuer(int bar, int staffStep, double beat) const override;
+    const TupletBuildupController& tupletBuildup() const override;
+    std::vector<FreeTextAnchor> buildFreeTextAnchors() const override;
+    std::optional<VoltaPreview> voltaPreviewSpan() const override;
+    std::vector<VoltaPair> effectiveVoltaPairs() const override;
+    void setStaffHovered(int bar, bool inside) override;
+    // The sheet page that owns the page (and the free texts' views).
+    bool noteEditModeOn() const override;
+    bool zeigtKompassGlyph() const override;
+    void kompassCursorSetzen(std::optional<QPointF> point) override;
+    TupletBuildupController& tupletBuildup() override;
+    bool cycleForcedAccidental() override;
+    bool handleDeleteKey() override;
+    void setFormDialogs(SheetDialogPort* dialogs) override;
+    void setFormTextMetrics(const TextMetrics* metrics) override;
+    void setFreeTextMetrics(const TextMetrics* metrics) override;
+    void setSheetToGlobal(std::function<std::optional<QPointF>(QPointF)> map) override;
 
 private:
     // One step back (or forward) through the history; the selection follows the changed chord.
@@ -511,15 +622,24 @@ private:
     NotenAblage* notenAblage() const override { return config_.notenAblage; }
     MessageBarPort* messages() const override { return services_.messages; }
     void barsShifted(const bar_form::BarShift& shift) override;
+    void handOnBarOp(int bar, BarOp op) override;
     // What the song form edits reach.
     VoltaModeController* voltaModeController() const override { return config_.voltaModeController; }
     SectionModeController* sectionModeController() const override { return config_.sectionModeController; }
     MarkerPlaceController* markerPlaceController() const override { return config_.markerPlaceController; }
     SheetMenuPort* menus() const override { return services_.menus; }
     void adjustSong(SongPtr song) override { doc_.adjustSong(std::move(song)); }
+    bool handOnDelete(DeleteStep step) override;
+    void hintNothingToDeleteAtCursor() override { melody_.hintNothingToDeleteAtCursor(); }
     // What the chord edits reach.
     const PrintModeController* printModeController() const override { return config_.printModeController; }
     ChordEditState& chordEditing() override { return chordEdit_; }
+    void handOnBarAction(ChordAction action) override { barEdit_.handleBarAction(action); }
+    void handOnBarAction(const std::vector<int>& bars, ChordAction action) override;
+    void handOnSlotPaste(int bar, double startBeat, double slotLength) override
+    {
+        barEdit_.pasteIntoSlot(bar, startBeat, slotLength);
+    }
     // What the melody edits reach.
     NoteEditModeController* noteEditModeController() const override { return config_.noteEditModeController; }
     AudioEnginePort* audioEngine() const override { return config_.audioEngine; }
@@ -532,6 +652,8 @@ private:
     MidiInputPort* midiInput() const override { return config_.midiInput; }
     StatusOverlayController* status() const override { return services_.status; }
     bool exchangeEnginePlaying(bool playing) override { return std::exchange(cursor_.enginePlaying, playing); }
+    void writeStepTimeNote(int key) override { melody_.handleStepTimeKey(key); }
+    BarShowNotation showNotationForContinuation(int bar) override { return melody_.showNotationForContinuation(bar); }
 
     void writeSelectionSnapshot(SelectionState snapshot);
     void setDirtyFlag(bool dirty);
@@ -542,7 +664,6 @@ private:
     static bool onlyAnEmptyChordAdded(const Bar& old, const Bar& now);
     // The empty chord just added goes again untyped: the song and its history are as before it.
     bool takeBackEmptyChord(int index, const Bar& now);
-    bool noteEditModeOn() const;
 
     // Listeners. Those that only attach here get their work with the Parts that handle their requests.
     void attachListener(Listener which, const QObject* source, void (PageSheetState::*slot)());
@@ -563,7 +684,8 @@ private:
     void onMusicXmlBusChanged();
     void onMusicXmlImportBusChanged();
     void onBarMutationBusChanged() { barEdit_.onBarMutationBusChanged(); }
-    // The bar bus's requests that are no bar edits: the start bar steps and the song's dialogs.
+    // The bar bus's requests that are no bar edits: barlines, repeats, marks and jumps and "N.C." go to
+    // their parts; the start bar steps and the song's dialogs are the page's.
     void runOtherBarIntent(BarMutationIntent intent);
     void onSongInfoBusChanged();
     void onDirtyFuerSicherung();

@@ -124,6 +124,21 @@ void SheetSelection::dropChordsPast(int bar, int count)
     }
 }
 
+std::vector<int> SheetSelection::barsForMutation() const
+{
+    std::vector<int> out;
+    std::set<int> seen;
+    for (int b : selectedBars) {
+        if (seen.insert(b).second)
+            out.push_back(b);
+    }
+    for (const ChordRef& c : selectedChords.items()) {
+        if (seen.insert(c.bar).second)
+            out.push_back(c.bar);
+    }
+    return out;
+}
+
 std::optional<int> SheetSelection::aktuellerTaktIndex(const Song& song) const
 {
     if (selectedNote && inSong(song, selectedNote->bar))

@@ -119,6 +119,9 @@ struct SheetSelection {
     // (or first selected) chord's bar, else the current bar while no bars are selected, else the first
     // selected bar. Bars outside the song are passed over.
     std::optional<int> aktuellerTaktIndex(const Song& song) const;
+    // The bars a bar command of the menus takes: selected bars first, then the bars of the selected
+    // chords; each once, in that order.
+    std::vector<int> barsForMutation() const;
 };
 
 // The loop range a bar selection stands for: from the start of its first bar to the end of its last,

@@ -20,10 +20,7 @@
 #include <utility>
 #include <vector>
 
-class BarEditOps;
-class FreeTextOps;
 class MarkerPlaceController;
-class MelodyOps;
 class MessageBarPort;
 class SectionModeController;
 class SheetDialogPort;
@@ -103,10 +100,12 @@ public:
     virtual void setSelectedBarline(std::optional<int> bar) = 0;
     virtual void setSelectedSection(std::optional<int> bar) = 0;
 
-    // ---- The parts the form's edits hand on to: bar commands, note entry, free texts
-    virtual BarEditOps& barEdit() = 0;
-    virtual MelodyOps& melody() = 0;
-    virtual FreeTextOps& freeTextOps() = 0;
+    // ---- What Delete finds that is not the form's
+    // The selected note, the rest at the compass cursor, the selected free text or the content of the
+    // selected bars, which the page hands to the part that owns it: true when that took the key.
+    virtual bool handOnDelete(DeleteStep step) = 0;
+    // Delete found nothing at the compass cursor: the note entry says so, and how a note goes.
+    virtual void hintNothingToDeleteAtCursor() = 0;
 
 protected:
     ~SongFormPage() = default;
@@ -115,6 +114,10 @@ protected:
 // The song form edits of the sheet: end barlines and repeat signs, volta groups, section labels,
 // markers and jumps, time signatures, multi-bar rests and manual line breaks. A member of the page
 // state; each user action is one undo step pushed before its one state update.
+// (song_form_barlines.cpp: end barlines and repeats; song_form_endings.cpp: volta endings;
+// song_form_labels.cpp: section labels; song_form_markers.cpp: markers and jumps;
+// song_form_time_sigs.cpp: time signatures; song_form_rests.cpp: multi-bar rests; song_form_ops.cpp:
+// what they share, the Delete key and manual line breaks.)
 class SongFormOps {
 public:
     // The far end of the second ending shown while only the first ending is placed.

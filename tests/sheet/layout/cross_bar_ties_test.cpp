@@ -99,6 +99,52 @@ TEST(CrossBarTies, PreExtensionTieStartsLeftOfItsBar)
     EXPECT_TRUE(first.ties().empty());
 }
 
+// A multi-bar rest is one slot, drawn by its head; the bars after the head take no room. The chord after
+// the rest that sounds early sounds at the end of the slot, and its bow starts there, as far into the
+// slot as it sounds at the slot's scale: 1 beat × (200 − 16) / 4 = 46 px, as after a plain bar.
+TEST(CrossBarTies, AChordSoundingEarlyAfterARestBowsFromTheEndOfTheRestsSlot)
+{
+    const BarPtr early = chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "C", .preExtension = 0.25}});
+    const BarPtr halfBeatEarly =
+        chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "D", .preExtension = 0.125}});
+    struct Case {
+        const char* what;
+        std::vector<BarPtr> bars;  // a rest of two bars first, its head 200 px wide
+        bool chart;                // no notes, no staff: bows between chord names
+        double nextLineEarlyBeats;
+        double fromX;
+        double toX;
+    };
+    const std::vector<Case> cases{
+        // As a tie into a bar at 200 after a plain bar: from 200 − 46 − 8 + 7.
+        {"the chord after the rest in the line", {chordBar({}), chordBar({}), early}, false, 0.0, 153.0, 215.0},
+        // The line ends at 200 with the rest: from 200 − 46 + 7 to 200 + 46.
+        {"the next line's first chord after a rest ending the line", {chordBar({}), chordBar({})}, false, 1.0, 161.0,
+         246.0},
+        // Half a beat: 23 px before the barline at 200, to 18 px after it.
+        {"a chord line", {chordBar({}), chordBar({}), halfBeatEarly}, true, 0.0, 177.0, 218.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TieLine t(c.bars, !c.chart);
+        t.line.slotSpans.assign(c.bars.size(), 1);
+        t.line.slotSpans[0] = 2;
+        t.line.slotSpans[1] = 0;
+        t.widths[1] = 0.0;
+        for (size_t i = 2; i < t.lefts.size(); ++i)
+            t.lefts[i] = 200.0 * double(i - 1);
+        t.line.nextLineLeadingPreExtensionBeats = c.nextLineEarlyBeats;
+        if (c.chart) {
+            t.line.showsNotes = false;
+            t.line.hasStaff = false;
+        }
+        const std::vector<CrossBarTie> bows = lineBows(t.line, t.widths, t.lefts, 0.0);
+        ASSERT_EQ(bows.size(), 1u);
+        EXPECT_DOUBLE_EQ(bows[0].fromX, c.fromX);
+        EXPECT_DOUBLE_EQ(bows[0].toX, c.toX);
+    }
+}
+
 TEST(CrossBarTies, NoteTieAcrossTheBarlineBulgesByItsStep)
 {
     struct Row {

@@ -1959,7 +1959,33 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
         if (i == 0)
             bar.notes = {note(0, 2, 52), note(2, 2, 67)};
     };
+    // Four bars' rest, and bar 4's chord sounding an eighth early in the rest's last bar; a rest of two
+    // bars ending the second line, and the third line's first chord sounding a quarter early.
+    const auto earlyAfterRests = [](int i, Bar& bar) {
+        if (i <= 3 || i == 10 || i == 11) {
+            bar.chordBars.clear();
+            bar.notes.clear();
+        }
+        if (i == 0 || i == 10)
+            bar.multiRestCount = i == 0 ? 4 : 2;
+        if (i == 4 || i == 12) {
+            bar.notes.clear();
+            bar.chordBars.front().preExtension = i == 4 ? 0.125 : 0.25;
+        }
+    };
+    const Song restsThenEarlyChords = plainSong(0, 0, {4, 4}, 14, earlyAfterRests);
+    const Setting screenA4{"mode A with notes", SongModus::modeA, true, false, 4};
+    const Setting printChart4{"mode A", SongModus::modeA, false, true, 4};
     const std::vector<ClearCase> cases = {
+        {"mode A with notes, chords sounding early after multi-bar rests: their notes' stems clear of the rests' "
+         "signs",
+         restsThenEarlyChords, printA4, Kind::multiRest, Kind::stem, 1.0},
+        {"mode A with notes, the same: their heads clear of the rests' signs", restsThenEarlyChords, printA4,
+         Kind::multiRest, Kind::head, 1.0},
+        {"mode A with notes on screen, the same: their stems clear of the rests' signs", restsThenEarlyChords, screenA4,
+         Kind::multiRest, Kind::stem, 1.0},
+        {"mode A, the same: their names at the rests' ends clear of the rests' signs", restsThenEarlyChords,
+         printChart4, Kind::multiRest, Kind::tail, 2.0},
         {"mode B, a start repeat on bar 1: the repeat clear of 12/8 in six flats",
          plainSong(0, 6, {12, 8}, 8, repeatFirst), printB8, Kind::headerTimeSig, Kind::headerRepeat, 2.0},
         {"mode B, a start repeat on bar 1: the repeat clear of 4/4 in five sharps",

@@ -1,11 +1,18 @@
 #include "sheet/state/page_sheet_fixture.h"
 
 #include "base/fake_text_metrics.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/chord_row_view.h"
 #include "sheet/paint/line_element.h"
 #include "sheet/paint/page_element.h"
 #include "sheet/input/pre_extension_drag.h"
 #include "sheet/input/tail_hits.h"
 #include "sheet/paint/tail_painter.h"
+#include "support/song_form_builder.h"
+
+#include <algorithm>
+#include <string>
+#include <variant>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace tail_painter_test {
@@ -187,6 +194,70 @@ TEST_F(TailPainterTest, ATapOnATailOrItsStretchMeansTheNextBarsFirstChord)
         EXPECT_EQ(hit->onBeam, c.onBeam);
         EXPECT_EQ(hit->before, sheet.barElement(*c.bar - 1));
         EXPECT_EQ(hit->owner, c.bar == 2 ? sheet.barElement(2) : nullptr);
+    }
+}
+
+// A multi-bar rest's slot ends with the rest's last bar, where the chord after the rest sounds when it
+// starts early: its tail lies at the end of the slot, inside the line, or as the stripe at the line's
+// end when the rest ends its line. Bars 0 to 3 rest, bar 4's F sounds half a beat early; bars 10 to 12
+// rest at the end of the second line, and bar 13's G7 opens the third a beat early.
+TEST(TailPainterAfterARest, TheTailOfTheChordAfterARestLiesAtTheEndOfTheRestsSlot)
+{
+    FakeTextMetrics metrics;
+    PageElement sheet{metrics};
+    const SongPtr song = std::make_shared<const Song>(
+        song_form_test::formSong("M4 . . . c=F+^0.125 . . . . . M3 . . c=G7+^0.25 ."));
+    struct Case {
+        const char* what;
+        int line;
+        int head;
+        int owner;
+        bool crossLine;
+        double beats;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a rest inside its line", 0, 0, 4, false, 0.5, "^F"},
+        {"a rest ending its line", 1, 10, 13, true, 1.0, "^G7"},
+    };
+    for (const bool print : {false, true}) {
+        PageElement::Update u;
+        u.song = song;
+        u.settings = AppSettings::defaults();
+        u.print = print;
+        sheet.update(u);
+        ASSERT_EQ(sheet.layout().line(1).firstBar, 7);
+        ASSERT_EQ(sheet.layout().line(2).firstBar, 13);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (print ? ", in print" : ", on screen"));
+            const BarElement& slot = *sheet.barElement(c.head);
+            ASSERT_TRUE(slot.chordRow().has_value());
+            const ChordRowSegmentView* stretch = tail_painter::trailingStretch(*slot.chordRow());
+            ASSERT_NE(stretch, nullptr) << "the slot keeps the end of its row free";
+            EXPECT_DOUBLE_EQ(std::get<GapSegment>(stretch->segment).length, c.beats);
+            const std::vector<TailPiece> pieces = tail_painter::piecesOf(*sheet.line(c.line), print);
+            const auto t = std::find_if(pieces.begin(), pieces.end(),
+                                        [&](const TailPiece& p) { return p.barBefore == c.head; });
+            ASSERT_NE(t, pieces.end());
+            EXPECT_TRUE(t->drawn);
+            EXPECT_EQ(t->bar, c.owner);
+            EXPECT_EQ(t->crossLine, c.crossLine);
+            EXPECT_EQ(t->name, QString::fromUtf8(c.name));
+            EXPECT_DOUBLE_EQ(t->beam.right(), slot.geometry().inner.right());
+            if (print)
+                continue;
+            // A tap on it selects the chord after the rest; inside the line its handle drags it.
+            const std::optional<tail_hits::TailHit> hit = tail_hits::at(sheet, t->beam.center());
+            ASSERT_TRUE(hit.has_value());
+            EXPECT_EQ(hit->bar, c.owner);
+            EXPECT_EQ(hit->before, &slot);
+            EXPECT_EQ(hit->owner, c.crossLine ? nullptr : sheet.barElement(c.owner));
+            const std::optional<PreExtensionDrag::Handle> handle =
+                PreExtensionDrag::handleAt(sheet, t->beam.topLeft() + QPointF(2.0, 10.0));
+            ASSERT_EQ(handle.has_value(), !c.crossLine);
+            if (handle)
+                EXPECT_EQ(handle->bar, c.owner);
+        }
     }
 }
 
