@@ -225,7 +225,11 @@ TEST(SheetLayoutWhenRead, EditsTakeOverBlocksWorkedOutOrNot)
         {"a jump text added", editAt(420, {.jumpInstruction = JumpInstruction::dc})},
     };
     for (const Sheet& sheet : sheets()) {
+        // A layout worked out at once depends on nothing but its song and sheet: one for every read
+        // compared with it.
+        const SheetLayout songAtOnce(song, sheet.settings, sheet.print, metrics, {}, SheetLayout::Fill::atOnce);
         for (const auto& edit : edits) {
+            const SheetLayout atOnce(edit.after, sheet.settings, sheet.print, metrics, {}, SheetLayout::Fill::atOnce);
             // Before the edit: none read, the edited block read, every block read.
             for (const int read : {0, 1, 2}) {
                 SCOPED_TRACE(std::string(sheet.name) + ", " + edit.name + ", read before: " + std::to_string(read));
@@ -235,12 +239,10 @@ TEST(SheetLayoutWhenRead, EditsTakeOverBlocksWorkedOutOrNot)
                 for (int b = 0; read == 2 && b < before.barCount(); ++b)
                     before.bar(b);
                 const SheetLayout made(before, edit.after, sheet.settings, sheet.print, metrics);
-                const SheetLayout atOnce(edit.after, sheet.settings, sheet.print, metrics, {}, SheetLayout::Fill::atOnce);
                 expectPlacedAsAtOnce(made, atOnce);
                 expectAsAtOnce(made, atOnce);
                 // The layout before still answers for its own song.
-                expectAsAtOnce(before,
-                               SheetLayout(song, sheet.settings, sheet.print, metrics, {}, SheetLayout::Fill::atOnce));
+                expectAsAtOnce(before, songAtOnce);
             }
         }
     }

@@ -54,6 +54,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1562,7 +1563,7 @@ Song chordNotesInMetres(int k, Metre first, const std::vector<std::pair<Metre, s
 // each other (a negative gap), as the chord-notes look draws a song.
 struct ChordNotesRow {
     const char* name;
-    Song song;
+    const Song& song;
     Setting setting;
     Kind a;
     Kind b;
@@ -1720,14 +1721,28 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
         {"a chord's tail on screen: its beam ends at the frame's line, which shows between it and the chord's own",
          audit[0].song.song, screenB8, Kind::tail, Kind::frame, 0.0, audit[0].song.style, false, audit[0].voicing},
     };
+    // Many rows ask of one page: each song is laid out once for each setting, style, voicing and look.
+    struct Drawn {
+        std::vector<Item> items;
+        Crowding crowding;
+    };
+    std::map<std::tuple<const Song*, SongModus, bool, bool, int, NoteStyle, ChordVoicingStyle, bool>, Drawn> drawn;
     for (const ChordNotesRow& c : rows) {
         SCOPED_TRACE(c.name);
-        Song song = c.song;
-        song.barsPerLine = c.setting.barsPerLine;
-        PageElement page(metrics_);
-        showChordNotes(page, song, c.setting, c.style, c.voicing, c.chordNotesLook);
-        const std::vector<Item> items = inventoryOf(page, metrics_, c.style);
-        const Crowding crowding = crowdedBars(page, items);
+        const auto page = std::tuple(&c.song, c.setting.mode, c.setting.notesInModeA, c.setting.print,
+                                     c.setting.barsPerLine, c.style, c.voicing, c.chordNotesLook);
+        auto found = drawn.find(page);
+        if (found == drawn.end()) {
+            Song song = c.song;
+            song.barsPerLine = c.setting.barsPerLine;
+            PageElement shown(metrics_);
+            showChordNotes(shown, song, c.setting, c.style, c.voicing, c.chordNotesLook);
+            std::vector<Item> inventory = inventoryOf(shown, metrics_, c.style);
+            Crowding crowded = crowdedBars(shown, inventory);
+            found = drawn.emplace(page, Drawn{std::move(inventory), std::move(crowded)}).first;
+        }
+        const std::vector<Item>& items = found->second.items;
+        const Crowding& crowding = found->second.crowding;
         if (c.a == Kind::head && c.b == Kind::head) {
             int onEachOther = 0;
             int chords = 0;
