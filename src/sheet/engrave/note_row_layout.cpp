@@ -158,16 +158,16 @@ std::vector<LedgerHead> ledgerHeads(const Drawing& d)
         const NoteOnStaff& chord = positions.notes[head];
         const double value = notes[head].note.lengthBeats;
         const double aside = headAsideShift(style, s, value);
-        const bool displaced = own.headOf >= 0 ? members[head] < chord.chordDisplaced.size() &&
-                                                     chord.chordDisplaced[members[head]]
-                                               : chord.headDisplaced;
+        const int displaced = own.headOf < 0                                   ? chord.headDisplaced
+                              : members[head] < chord.chordDisplaced.size() ? chord.chordDisplaced[members[head]]
+                                                                            : 0;
         if (own.headOf >= 0)
             ++members[head];
-        out[i].dx = displaced ? (chord.stemDown ? -aside : aside) : 0.0;
-        out[i].half = headInkHalfWidth(style, s, value);
+        out[i].dx = displaced * (chord.stemDown ? -aside : aside);
+        out[i].reach = ledgerBeyondHead(style, s, value);
         if (positions.showsSign(int(head))) {
-            const bool besideHeads = chord.stemDown && headsMovedAside(chord.headDisplaced, &chord.chordDisplaced);
-            out[i].signs = headInkHalfWidth(style, s, value) + 2.0 * s + (besideHeads ? aside : 0.0);
+            const int besideHeads = chord.stemDown ? headsMovedAside(chord.headDisplaced, &chord.chordDisplaced) : 0;
+            out[i].signs = headInkHalfWidth(style, s, value) + 2.0 * s + besideHeads * aside;
         }
     }
     return out;
