@@ -74,13 +74,13 @@ struct NoteInk {
 // The glyph measured as the painter draws it. Its stem's side is decided later, with the beams: a
 // head moved aside is taken to stand on both sides, a stem on the right.
 NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std::span<const int> chordOffsets,
-              std::span<const AccidentalGlyph> chordAccidentals, bool headsAside, double shift, NoteStyle style,
+              std::span<const AccidentalGlyph> chordAccidentals, int headsAside, double shift, NoteStyle style,
               double s)
 {
     const double centre = kHeadCentreOffset + shift;
     const double e = headEdgeHalfW(style, s);
     const double head = headInkHalfWidth(style, s, value);
-    const double aside = headsAside ? headAsideShift(style, s, value) : 0.0;
+    const double aside = headsAside * headAsideShift(style, s, value);
     NoteInk r;
     r.beat = beat;
     r.right = centre + head + aside;
@@ -100,13 +100,31 @@ NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std:
     return r;
 }
 
-// A note's ledger lines reach beside its head, as far as they reach at least.
-void takeLedgerLines(NoteInk& ink, double shift, double s)
+// A note's ledger lines reach beside its head, as far as they reach at least. A line that carries a
+// head of the chord moved `aside` head widths across the stem reaches past that head as the painter
+// draws it, whatever stands beside it: on either side, the stem's side not yet decided.
+void takeLedgerLines(NoteInk& ink, double shift, double s, int aside = 0, double value = 1.0,
+                     NoteStyle style = NoteStyle::sebastian)
 {
     const double centre = kHeadCentreOffset + shift;
-    ink.left = std::min(ink.left, centre - kLedgerLeastReach * s);
-    ink.right = std::max(ink.right, centre + kLedgerLeastReach * s);
+    double reach = kLedgerLeastReach * s;
+    if (aside > 0)
+        reach = std::max(reach, aside * headAsideShift(style, s, value) + ledgerBeyondHead(style, s, value));
+    ink.left = std::min(ink.left, centre - reach);
+    ink.right = std::max(ink.right, centre + reach);
     ink.flagRight = std::max(ink.flagRight, ink.right);
+}
+
+// How many head widths across the stem the chord's heads that ledger lines carry stand.
+int ledgeredAside(std::optional<int> step, const NoteOnStaff& written)
+{
+    if (!step)
+        return 0;
+    int most = std::abs(*step) >= 6 ? written.headDisplaced : 0;
+    for (size_t k = 0; k < written.chordOffsets.size() && k < written.chordDisplaced.size(); ++k)
+        if (std::abs(*step + written.chordOffsets[k]) >= 6)
+            most = std::max(most, written.chordDisplaced[k]);
+    return most;
 }
 
 // A flag's ink beside its stem, on whichever side the stem stands, from the box's left edge.
@@ -273,7 +291,7 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
         return std::abs(*step) >= 6;
     };
     const ContinuationOnStaff& cont = staff.continuation;
-    const bool contAside = headsMovedAside(cont.headDisplaced, &cont.chordDisplaced);
+    const int contAside = headsMovedAside(cont.headDisplaced, &cont.chordDisplaced);
     for (size_t k = 0; k < spelled.continuation.size(); ++k) {
         const NotePiece& piece = spelled.continuation[k];
         const double shift = continuationShiftOf(staff, piece);
@@ -314,7 +332,7 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
         const std::optional<int> step =
             !n.pitchMidi ? std::nullopt : std::optional<int>(positions.steps[i].value_or(positions.renderedSteps[i]));
         if (ledgered(step, written.chordOffsets))
-            takeLedgerLines(ink, staff.xShift[i], s);
+            takeLedgerLines(ink, staff.xShift[i], s, ledgeredAside(step, written), n.lengthBeats, style);
         NoteHeights h = heightsOf(step, written.chordOffsets, positions.showsSign(int(i)));
         h.ledgers = ledgered(step, written.chordOffsets);
         h.stem = isShorterThanWholeNote(n.lengthBeats);
@@ -507,7 +525,7 @@ AskedRoom roomFor(const std::vector<NoteInk>& columns, const RowMeasures& m, con
 }  // namespace
 
 InkReach chordGlyphReach(double value, const AccidentalGlyph& accidental, const std::vector<int>& chordOffsets,
-                         const std::vector<AccidentalGlyph>& chordAccidentals, bool headsAside, bool stemDown,
+                         const std::vector<AccidentalGlyph>& chordAccidentals, int headsAside, bool stemDown,
                          NoteStyle style, double s)
 {
     const NoteInk ink = inkOf(0.0, value, accidental, chordOffsets, chordAccidentals, headsAside, 0.0, style, s);
@@ -527,9 +545,20 @@ std::vector<InkReach> noteInkReach(const NotesRow& row, const NoteRowContext& ct
         const Note& n = notes[i].note;
         if (written.merged || n.isRest)
             continue;
-        out[i] = chordGlyphReach(n.lengthBeats, written.accidental, written.chordOffsets, written.chordAccidentals,
-                                 headsMovedAside(written.headDisplaced, &written.chordDisplaced),
-                                 row.modeB && written.stemDown, ctx.noteStyle, m.scale);
+        NoteInk ink = inkOf(n.startBeat, n.lengthBeats, written.accidental, written.chordOffsets,
+                            written.chordAccidentals, headsMovedAside(written.headDisplaced, &written.chordDisplaced),
+                            0.0, ctx.noteStyle, m.scale);
+        // The ledger lines past the heads moved aside belong to the chord's ink: what stands beside it
+        // keeps clear of them.
+        const std::optional<int> step =
+            !row.modeB || !n.pitchMidi ? std::nullopt
+                                       : std::optional<int>(positions.steps[i].value_or(positions.renderedSteps[i]));
+        if (const int aside = ledgeredAside(step, written); aside > 0)
+            takeLedgerLines(ink, 0.0, m.scale, aside, n.lengthBeats, ctx.noteStyle);
+        double right = ink.right;
+        if (n.lengthBeats < 0.9999)
+            right = std::max(right, flagReach(row.modeB && written.stemDown, 0.0, ctx.noteStyle, m.scale));
+        out[i] = {kHeadCentreOffset - ink.left, right - kHeadCentreOffset};
     }
     return out;
 }
@@ -618,9 +647,10 @@ double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)
     if (facts.columns <= 0 && facts.rests <= 0)
         return 0.0;
     // The widest glyph of each kind that may stand there: a stem or flag, a dot, a whole note's
-    // head; a chord's heads moved aside, and a sign at each of its notes, each in a column of its own.
+    // head; a chord's heads moved aside (a head further out where three notes lie within a second),
+    // and a sign at each of its notes, each in a column of its own.
     const int chord = facts.signs ? std::max(facts.chord, 1) : 1;
-    const bool aside = chord >= 2;
+    const int aside = std::min(chord - 1, 2);
     std::vector<int> offsets;
     for (int k = 1; k < chord; ++k)
         offsets.push_back(k);
@@ -632,7 +662,7 @@ double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)
         if (value < 0.9999)
             ink.right = std::max(ink.right, flagReach(false, shift, style, s));
         if (facts.signs)
-            takeLedgerLines(ink, shift, s);
+            takeLedgerLines(ink, shift, s, aside, value, style);
         return ink;
     };
     const std::vector<double> values = [&] {

@@ -5,8 +5,9 @@
 // on its own into a device that keeps its ink stroke by stroke, and every two items whose ink
 // overlaps are reported, unless the pair is one of those the list below allows, with its reason. So
 // are songs of chord notes in every key as the chord-notes look draws them, songs whose endings begin
-// and end at repeat signs and small lead sheets imported through the program's importer, and on paper
-// nothing may reach where a page may end between two lines.
+// and end at repeat signs and small lead sheets imported through the program's importer, those also
+// in the chord-notes look and the endings without their melody, and on paper nothing may reach where
+// a page may end between two lines.
 
 #include "audio/chord_voicing_table.h"
 #include "base/text_metrics.h"
@@ -1573,6 +1574,34 @@ struct ChordNotesRow {
     bool chordNotesLook = true;  // else the melody shows
 };
 
+// The row's song laid out: the least room between its two kinds' ink, or no two heads of one chord
+// on each other.
+void expectClear(const ChordNotesRow& c, const QFontTextMetrics& metrics)
+{
+    Song song = c.song;
+    song.barsPerLine = c.setting.barsPerLine;
+    PageElement page(metrics);
+    showChordNotes(page, song, c.setting, c.style, c.voicing, c.chordNotesLook);
+    const std::vector<Item> items = inventoryOf(page, metrics, c.style);
+    if (c.a == Kind::head && c.b == Kind::head) {
+        int onEachOther = 0;
+        int chords = 0;
+        for (const Item& x : items)
+            for (const Item& y : items)
+                if (&x < &y && x.kind == Kind::head && y.kind == Kind::head && sameNote(x, y)) {
+                    ++chords;
+                    onEachOther += headsTouchOnly(x, y) || !ink_boxes::overlap(x.box, y.box) ? 0 : 1;
+                }
+        ASSERT_GT(chords, 0) << "no chords";
+        EXPECT_EQ(onEachOther, 0);
+        return;
+    }
+    const Crowding crowding = crowdedBars(page, items);
+    const std::optional<double> gap = leastGap(items, c.a, c.b, c.ofOneNote, &crowding);
+    ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
+    EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
+}
+
 TEST_F(InkAudit, ChordNotesCasesAreClear)
 {
     const Setting printB8{"mode B", SongModus::modeB, true, true, 8};
@@ -1722,28 +1751,7 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
     };
     for (const ChordNotesRow& c : rows) {
         SCOPED_TRACE(c.name);
-        Song song = c.song;
-        song.barsPerLine = c.setting.barsPerLine;
-        PageElement page(metrics_);
-        showChordNotes(page, song, c.setting, c.style, c.voicing, c.chordNotesLook);
-        const std::vector<Item> items = inventoryOf(page, metrics_, c.style);
-        const Crowding crowding = crowdedBars(page, items);
-        if (c.a == Kind::head && c.b == Kind::head) {
-            int onEachOther = 0;
-            int chords = 0;
-            for (const Item& x : items)
-                for (const Item& y : items)
-                    if (&x < &y && x.kind == Kind::head && y.kind == Kind::head && sameNote(x, y)) {
-                        ++chords;
-                        onEachOther += headsTouchOnly(x, y) || !ink_boxes::overlap(x.box, y.box) ? 0 : 1;
-                    }
-            ASSERT_GT(chords, 0) << "no chords";
-            EXPECT_EQ(onEachOther, 0);
-            continue;
-        }
-        const std::optional<double> gap = leastGap(items, c.a, c.b, c.ofOneNote, &crowding);
-        ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
-        EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
+        expectClear(c, metrics_);
     }
 }
 
@@ -2459,6 +2467,167 @@ TEST_F(InkAudit, APrintedBarHoldsTheRoomItsFirstNameNeedsBeforeTheNext)
     }
 }
 
+
+// ---- Chord notes of real lead sheets ----
+
+// The lead sheets as they are read: imported (File › Import keeps each bar's melody and draws the
+// chords' notes where a bar has none) with their melodies, and in the chord-notes look, which shows
+// every bar's chords as notes instead; and the songs of endings at repeat signs without their melody,
+// which show their chords' notes as they stand.
+struct RealChordNotesCase {
+    SongCase song;
+    bool chordNotesLook;
+};
+
+// The song with every bar's melody taken out: the bars draw their chords' notes.
+Song withoutMelody(const Song& song)
+{
+    BarList bars;
+    for (const BarPtr& bar : song.bars)
+        bars.push_back(bar->copyShared({.notes = std::vector<Note>{}}));
+    return song.copyWith({.bars = std::move(bars), .autoChordNotesMode = AutoChordNotesMode::triad});
+}
+
+std::vector<RealChordNotesCase> realChordNotesSongs()
+{
+    std::vector<RealChordNotesCase> out;
+    for (const char* file : {"jazz_chart", "pop_song", "tuplets", "long_song"}) {
+        const Song song = importedSong(QString::fromLatin1(file) + QStringLiteral(".musicxml"));
+        out.push_back({{std::string(file) + ", as imported", song}, false});
+        out.push_back({{std::string(file) + ", chord-notes look", song}, true});
+    }
+    out.push_back({{"endings without notes, C, 4/4, Sebastian", withoutMelody(endingsSong(0, 0, {4, 4}, 1))}, false});
+    out.push_back({{"endings without notes, 3 flats, 3/4, Bravura", withoutMelody(endingsSong(0, 3, {3, 4}, 2)),
+                    NoteStyle::bravura},
+                   false});
+    out.push_back({{"endings without notes, 4 sharps, 6/8, Petaluma", withoutMelody(endingsSong(4, 0, {6, 8}, 3)),
+                    NoteStyle::petaluma},
+                   false});
+    out.push_back({{"endings without notes, 6 flats, 12/8, ovals", withoutMelody(endingsSong(0, 6, {12, 8}, 4)),
+                    NoteStyle::ovals},
+                   false});
+    return out;
+}
+
+// Modes A with notes and B, at 4 and 8 bars a line, on paper and on screen, each chord voiced
+// smoothly, in blocks and richly: nothing drawn on anything else but for the pairs the list above
+// allows, and on paper nothing where a page may end between two lines.
+TEST_F(InkAudit, ChordNotesOfRealLeadSheetsOnEveryPage)
+{
+    std::vector<Setting> settings;
+    for (const bool print : {true, false})
+        for (const int perLine : {4, 8}) {
+            settings.push_back({"mode A with notes", SongModus::modeA, true, print, perLine});
+            settings.push_back({"mode B", SongModus::modeB, true, print, perLine});
+        }
+    const std::pair<ChordVoicingStyle, const char*> voicings[] = {{ChordVoicingStyle::smooth, "smooth"},
+                                                                  {ChordVoicingStyle::block, "block"},
+                                                                  {ChordVoicingStyle::rich, "rich"}};
+    Findings findings;
+    for (const RealChordNotesCase& c : realChordNotesSongs())
+        for (const auto& [voicing, voicingName] : voicings)
+            for (const Setting& s : settings) {
+                Song song = c.song.song;
+                song.barsPerLine = s.barsPerLine;
+                PageElement page(metrics_);
+                showChordNotes(page, song, s, c.song.style, voicing, c.chordNotesLook);
+                const std::string name = c.song.name + ", " + voicingName + " voicing";
+                const std::vector<Item> items = inventoryOf(page, metrics_, c.song.style);
+                findings.take(name, s, page, items);
+                if (s.print)
+                    for (const Item* item : itemsAcrossPageCuts(page, items))
+                        findings.takeAcrossPageEnd(name, s, *item);
+            }
+    std::string report;
+    const size_t total =
+        findings.report("chord notes of real lead sheets: ", "REAL_CHORD_NOTES_AUDIT_DUMP", report);
+    EXPECT_EQ(total, 0u) << findings.layouts << " layouts of chord notes; overlaps by kind:" << report;
+}
+
+// What the chord notes of the real lead sheets ran into, each as a row asking the least room between
+// the two kinds' ink, or for heads that no two of one chord lie on each other.
+TEST_F(InkAudit, ChordNotesOfRealLeadSheetsCasesAreClear)
+{
+    const Setting printB4{"mode B", SongModus::modeB, true, true, 4};
+    const Setting printB8{"mode B", SongModus::modeB, true, true, 8};
+    const Setting screenB8{"mode B", SongModus::modeB, true, false, 8};
+    const Setting printA4{"mode A with notes", SongModus::modeA, true, true, 4};
+    const auto imported = [](const char* file) { return importedSong(QString::fromLatin1(file) + ".musicxml"); };
+    const Song jazz = imported("jazz_chart");
+    const Song pop = imported("pop_song");
+    const Song tuplets = imported("tuplets");
+    const Song longSong = imported("long_song");
+    const Song endingsInC = withoutMelody(endingsSong(0, 0, {4, 4}, 1));
+    const Song endingsIn68 = withoutMelody(endingsSong(4, 0, {6, 8}, 3));
+    const auto rich = ChordVoicingStyle::rich;
+    const auto block = ChordVoicingStyle::block;
+    const auto smooth = ChordVoicingStyle::smooth;
+    const NoteStyle sebastian = NoteStyle::sebastian;
+    const std::vector<ChordNotesRow> rows = {
+        // The chord-notes look hides the melody: the bars are laid out as they are drawn, with their
+        // chords' notes, so the rows under them begin below those notes' lowest ink.
+        {"the look, long song: the lyrics clear of the chord notes' heads", longSong, printB4, Kind::lyric, Kind::head,
+         2.0, sebastian, false, rich},
+        {"the same: clear of their ledger lines", longSong, printB4, Kind::lyric, Kind::ledger, 2.0, sebastian, false,
+         rich},
+        {"the same: clear of their stems", longSong, printB4, Kind::lyric, Kind::stem, 2.0, sebastian, false, block},
+        {"the same: clear of their ties", longSong, printB4, Kind::lyric, Kind::tie, 2.0, sebastian, false, smooth},
+        {"the same: clear of their signs", longSong, printB4, Kind::lyric, Kind::accidental, 2.0, sebastian, false,
+         rich},
+        {"the look, pop song: the lyrics clear of the chord notes' heads", pop, printB4, Kind::lyric, Kind::head, 2.0,
+         sebastian, false, rich},
+        {"the look, jazz chart: a jump text clear of the chord notes' stems", jazz, printB8, Kind::jumpText,
+         Kind::stem, 2.0, sebastian, false, block},
+        {"the look, long song: a section label of the line below clear of the chord notes' heads", longSong, printB8,
+         Kind::sectionLabel, Kind::head, 2.0, sebastian, false, rich},
+        {"the look, tuplets: the chord names of the line below clear of the chord notes' heads", tuplets, printB4,
+         Kind::chordName, Kind::head, 2.0, sebastian, false, rich},
+        {"the look, jazz chart: a chord's heads at a bar's end clear of its barline", jazz, printB8, Kind::head,
+         Kind::barline, 1.0, sebastian, false, smooth},
+        {"the look, tuplets: a dotted chord's dots clear of its barline", tuplets, printB8, Kind::dot, Kind::barline,
+         1.0, sebastian, false, smooth},
+        {"the look, tuplets: two chords' ledger lines apart", tuplets, printB8, Kind::ledger, Kind::ledger, 0.5,
+         sebastian, false, smooth},
+        // Chords voiced below middle C reach lower than a stack from there: the jump text below them
+        // on screen keeps clear of them too.
+        {"the look on screen, jazz chart, chords voiced richly: a jump text clear of their heads", jazz, screenB8,
+         Kind::jumpText, Kind::head, 2.0, sebastian, false, rich},
+        // 13(♯11) with its eleventh holds D♭ and D between C and E♭: two columns cannot hold them apart.
+        {"the look, jazz chart, 13(♯11) with its eleventh: no two heads of a chord on each other", jazz, printB4,
+         Kind::head, Kind::head, 0.0, sebastian, true, block},
+        {"the same on screen, voiced smoothly", jazz, screenB8, Kind::head, Kind::head, 0.0, sebastian, true, smooth},
+        // A ledger line carries a head moved aside a little past it: the next chord's signs, and its
+        // ledger lines, keep clear of that.
+        {"chords without a melody, voiced richly: a ledger line past a head moved aside clear of the next chord's "
+         "signs",
+         endingsInC, printB8, Kind::ledger, Kind::accidental, 1.0, sebastian, false, rich, false},
+        {"the same in 6/8 with four sharps, in Petaluma, 4 a line", endingsIn68, printB4, Kind::ledger,
+         Kind::accidental, 1.0, NoteStyle::petaluma, false, rich, false},
+        {"the look, jazz chart, voiced richly: the next chord's ledger line clear of that one", jazz, printB8,
+         Kind::ledger, Kind::ledger, 0.5, sebastian, false, rich},
+    };
+    for (const ChordNotesRow& c : rows) {
+        SCOPED_TRACE(c.name);
+        expectClear(c, metrics_);
+    }
+
+    // The melody the look hides draws no tie over a barline either (the jazz chart ties an A♭ over
+    // the barline of bars 2 and 3).
+    for (const Setting& s : {printB4, printA4, screenB8}) {
+        SCOPED_TRACE(settingName(s));
+        Song song = jazz;
+        song.barsPerLine = s.barsPerLine;
+        PageElement melody(metrics_);
+        showChordNotes(melody, song, s, sebastian, smooth, false);
+        const std::vector<Item> withMelody = inventoryOf(melody, metrics_, sebastian);
+        ASSERT_GT(std::count_if(withMelody.begin(), withMelody.end(), [](const Item& i) { return i.kind == Kind::crossTie; }),
+                  0);
+        PageElement look(metrics_);
+        showChordNotes(look, song, s, sebastian, smooth, true);
+        const std::vector<Item> items = inventoryOf(look, metrics_, sebastian);
+        EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const Item& i) { return i.kind == Kind::crossTie; }), 0);
+    }
+}
 
 }  // namespace
 
