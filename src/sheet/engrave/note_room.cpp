@@ -445,8 +445,9 @@ double tailNeed(const NoteInk& c, const RowEdges& edges, double insetRight, doub
 // A rest stands in the middle of its span, which is the stretch to the next column where the rest
 // ends there: half of that stretch lies before the rest and half after it. So the room after a
 // rest is asked twice over, and the room before it less the half of the rest's own stretch that
-// is surely there.
-AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m, const RowEdges& edges, double air)
+// is surely there. Without `ties`, the room between two chords tied together is that of their ink.
+AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m, const RowEdges& edges, double air,
+                    bool ties = true)
 {
     AskedRoom asked;
     if (columns.empty())
@@ -470,8 +471,9 @@ AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m, c
             const double reach = next.rest || flagMeets(c, next, kAirBeforeNote * m.scale) ? c.flagRight : c.right;
             need = reach + air - next.left - standsIn(k + 1);
             // A chord's ties to the next one keep their least length between the two glyphs' ink,
-            // however narrow the bar: a tie shorter than that is not drawn at all.
-            if (c.chordTiedOn && !next.rest)
+            // however narrow the bar: a tie shorter than that is not drawn at all. Only a line too
+            // narrow for its notes' ink takes that length back, before the ink meets.
+            if (ties && c.chordTiedOn && !next.rest)
                 need = std::max(need, c.tieFrom + (kLeastChordTie + 2.0) * m.scale - next.left);
         } else {
             need = tailNeed(c, edges, m.insets.right, air);
@@ -497,7 +499,8 @@ double total(const AskedRoom& asked)
 }
 
 // The room asked with the air between the notes, or, where the row is narrower than that, with as
-// much of the air as it holds: the air gives way before any ink meets.
+// much of the air as it holds: the air gives way first, then the length of the ties between chords,
+// and only then does any ink meet.
 AskedRoom roomFor(const std::vector<NoteInk>& columns, const RowMeasures& m, const RowEdges& edges, double width)
 {
     const AskedRoom airy = askedRoom(columns, m, edges, kAirBeforeNote * m.scale);
@@ -507,19 +510,29 @@ AskedRoom roomFor(const std::vector<NoteInk>& columns, const RowMeasures& m, con
     // A hair short of the whole width, so that the stretches nobody asks room of keep a trace of
     // theirs and the room asked is all given (see BeatSpacing::withLeastGaps).
     const double room = width * (1.0 - 1e-4);
-    const AskedRoom tight = askedRoom(columns, m, edges, kLeastAir * m.scale);
+    // Between a wider room and a narrower one (f from 1 to 0).
+    const auto between = [](const AskedRoom& wide, const AskedRoom& narrow, double f) {
+        const auto take = [f](double a, double t) { return t + f * (a - t); };
+        AskedRoom out = narrow;
+        out.front = take(wide.front, narrow.front);
+        out.tail = take(wide.tail, narrow.tail);
+        for (size_t k = 0; k < out.between.size(); ++k)
+            out.between[k] = take(wide.between[k], narrow.between[k]);
+        return out;
+    };
+    const AskedRoom tied = askedRoom(columns, m, edges, kLeastAir * m.scale);
+    const double tiedTotal = total(tied);
+    if (tiedTotal < room && wanted > tiedTotal)
+        return between(airy, tied, (room - tiedTotal) / (wanted - tiedTotal));
+    const AskedRoom tight = askedRoom(columns, m, edges, kLeastAir * m.scale, false);
     const double least = total(tight);
-    // Between the room with the air and the room with a hair (f from 1 to 0), or, too narrow even
-    // for that, every stretch of the room with a hair giving up alike.
-    const bool airGivesWay = least < room && wanted > least;
-    const double f = airGivesWay ? (room - least) / (wanted - least) : (least > 0.0 ? std::min(1.0, room / least) : 1.0);
-    const auto take = [&](double a, double t) { return airGivesWay ? t + f * (a - t) : t * f; };
-    AskedRoom out = tight;
-    out.front = take(airy.front, tight.front);
-    out.tail = take(airy.tail, tight.tail);
-    for (size_t k = 0; k < out.between.size(); ++k)
-        out.between[k] = take(airy.between[k], tight.between[k]);
-    return out;
+    if (least < room && tiedTotal > least)
+        return between(tied, tight, (room - least) / (tiedTotal - least));
+    // Too narrow even for the ink with a hair between: every stretch of that gives up alike.
+    AskedRoom zero = tight;
+    zero.front = zero.tail = 0.0;
+    std::fill(zero.between.begin(), zero.between.end(), 0.0);
+    return between(tight, zero, least > 0.0 ? std::min(1.0, room / least) : 1.0);
 }
 
 }  // namespace
@@ -639,7 +652,7 @@ double roomWidth(const NotesRow& row, const NoteRowContext& ctx, const RowMeasur
 {
     const RowEdges edges = rowEdges(row, ctx.print, m);
     const std::vector<NoteInk> columns = inkColumns(row, ctx.noteStyle, m.scale, m, edges, spelled, staff);
-    return total(askedRoom(columns, m, edges, (withAir ? kAirBeforeNote : kLeastAir) * m.scale));
+    return total(askedRoom(columns, m, edges, (withAir ? kAirBeforeNote : kLeastAir) * m.scale, withAir));
 }
 
 double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)

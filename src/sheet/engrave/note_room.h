@@ -56,8 +56,9 @@ std::vector<InkReach> continuationInkReach(const NotesRow& row, const NoteRowCon
 
 // The width between the row's insets that holds all that room: where the row is as wide, every note
 // keeps clear of the note before it and of the barlines. Without the air between them, the width at
-// which their ink would just meet: a row narrower than the room with air gives up the air first (see
-// spaceNotes), so down to that width no ink meets.
+// which their ink would just meet: a row narrower than the room with air gives up the air first, and
+// then the least length of the ties between chords (see spaceNotes), so down to that width no ink
+// meets.
 double roomWidth(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
                  const SpelledRow& spelled, const RowStaff& staff, bool withAir = true);
 

@@ -2559,6 +2559,7 @@ TEST_F(InkAudit, ChordNotesOfRealLeadSheetsCasesAreClear)
     const Song longSong = imported("long_song");
     const Song endingsInC = withoutMelody(endingsSong(0, 0, {4, 4}, 1));
     const Song endingsIn68 = withoutMelody(endingsSong(4, 0, {6, 8}, 3));
+    const Song endingsIn128 = withoutMelody(endingsSong(0, 6, {12, 8}, 4));
     const auto rich = ChordVoicingStyle::rich;
     const auto block = ChordVoicingStyle::block;
     const auto smooth = ChordVoicingStyle::smooth;
@@ -2605,6 +2606,16 @@ TEST_F(InkAudit, ChordNotesOfRealLeadSheetsCasesAreClear)
          Kind::accidental, 1.0, NoteStyle::petaluma, false, rich, false},
         {"the look, jazz chart, voiced richly: the next chord's ledger line clear of that one", jazz, printB8,
          Kind::ledger, Kind::ledger, 0.5, sebastian, false, rich},
+        // A line of 12/8 with six flats, its chords in blocks and some of them tied to themselves: the
+        // line is too narrow for their ties' least length as well, which gives way before any ink
+        // meets. On paper the dots of oval heads are as wide as the inventory takes a head to be.
+        {"chords without a melody in 12/8 with oval heads, 8 a line, in blocks: a dotted chord's dots clear of the "
+         "next chord's signs",
+         endingsIn128, printB8, Kind::head, Kind::accidental, 0.5, NoteStyle::ovals, false, block, false},
+        {"the same: clear of their bar's barlines", endingsIn128, printB8, Kind::head, Kind::barline, 0.5,
+         NoteStyle::ovals, false, block, false},
+        {"the same: clear of a repeat sign's flags", endingsIn128, printB8, Kind::head, Kind::repeatFlag, 0.5,
+         NoteStyle::ovals, false, block, false},
     };
     for (const ChordNotesRow& c : rows) {
         SCOPED_TRACE(c.name);
