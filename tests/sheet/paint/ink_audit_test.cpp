@@ -1065,8 +1065,15 @@ struct Overlap {
     const Item* b;
 };
 
+// A pair a line too narrow for its notes excuses, and why.
+struct Excused {
+    const char* why;
+    const Item* a;
+    const Item* b;
+};
+
 std::vector<std::pair<const Item*, const Item*>> overlapsOf(const std::vector<Item>& items, const Crowding& crowding,
-                                                            std::map<std::string, int>& excused)
+                                                            std::vector<Excused>& excused)
 {
     std::vector<size_t> order(items.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -1094,7 +1101,7 @@ std::vector<std::pair<const Item*, const Item*>> overlapsOf(const std::vector<It
             if (!touching || allowedBecause(a, b))
                 continue;
             if (const char* why = crowdedBecause(a, b, crowding))
-                ++excused[why];
+                excused.push_back({why, &a, &b});
             else
                 out.emplace_back(&a, &b);
         }
@@ -1115,25 +1122,76 @@ std::vector<Setting> everySetting()
     return settings;
 }
 
+// How many pairs an audit may excuse in lines too narrow for their notes, in one layout and over
+// all of them: what each excuses today. A change that crowds the notes further, or drops a clearance
+// the crowding hides, excuses more; an audit not named here may excuse none.
+struct ExcuseCeiling {
+    const char* audit;  // the test's name
+    int inOneLayout;
+    int total;
+};
+const ExcuseCeiling kExcuseCeilings[] = {
+    {"NothingDrawnOnAnythingElseInEverySetting", 651, 6282},
+    {"ChordNotesDrawnAsEngraversWriteThem", 0, 0},
+    {"EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage", 1115, 3944},
+    {"ChordNotesOfRealLeadSheetsOnEveryPage", 116, 274},
+};
+
+ExcuseCeiling excuseCeilingOf(const std::string& audit)
+{
+    for (const ExcuseCeiling& c : kExcuseCeilings)
+        if (audit == c.audit)
+            return c;
+    return {"", 0, 0};
+}
+
+// Two items whose ink meets, the one of the kind listed first first: what they are (their kinds),
+// and where (the layout, their bars and boxes).
+struct Meeting {
+    std::string kinds;
+    std::string where;
+};
+Meeting meetingOf(const std::string& layout, const Item& a, const Item& b)
+{
+    const Item& x = a.kind <= b.kind ? a : b;
+    const Item& y = a.kind <= b.kind ? b : a;
+    std::ostringstream where;
+    where << layout << ": bar " << x.bar + 1 << " " << ink_boxes::boxText(x.box) << " and bar " << y.bar + 1 << " "
+          << ink_boxes::boxText(y.box);
+    return {std::string(nameOf(x.kind)) + " on " + nameOf(y.kind), where.str()};
+}
+
 // What the audit found over its layouts: the places where two items' ink overlaps, by the pair of
-// their kinds, and how often a line too narrow for its notes excused a pair, by the reason.
+// their kinds, and how often a line too narrow for its notes excused a pair, by the reason and by
+// the layout, with the first few such pairs.
 struct Findings {
+    static constexpr size_t kExcusedSample = 5;
+
     std::map<std::string, std::vector<std::string>> found;
     std::map<std::string, int> excused;
+    std::vector<std::pair<std::string, int>> excusedByLayout;
+    std::vector<std::string> excusedSample;
     int layouts = 0;
 
     // The overlaps of one laid-out page, named by the song and the setting.
     void take(const std::string& song, const Setting& s, const PageElement& page, const std::vector<Item>& items)
     {
         ++layouts;
-        for (const auto& [a, b] : overlapsOf(items, crowdedBars(page, items), excused)) {
-            const Item& x = a->kind <= b->kind ? *a : *b;
-            const Item& y = a->kind <= b->kind ? *b : *a;
-            std::ostringstream where;
-            where << song << ", " << settingName(s) << ": bar " << x.bar + 1 << " " << ink_boxes::boxText(x.box)
-                  << " and bar " << y.bar + 1 << " " << ink_boxes::boxText(y.box);
-            found[std::string(nameOf(x.kind)) + " on " + nameOf(y.kind)].push_back(where.str());
+        const std::string layout = song + ", " + settingName(s);
+        std::vector<Excused> excusedHere;
+        for (const auto& [a, b] : overlapsOf(items, crowdedBars(page, items), excusedHere)) {
+            const Meeting m = meetingOf(layout, *a, *b);
+            found[m.kinds].push_back(m.where);
         }
+        for (const Excused& e : excusedHere) {
+            ++excused[e.why];
+            if (excusedSample.size() < kExcusedSample) {
+                const Meeting m = meetingOf(layout, *e.a, *e.b);
+                excusedSample.push_back(m.kinds + ", " + m.where);
+            }
+        }
+        if (!excusedHere.empty())
+            excusedByLayout.emplace_back(layout, int(excusedHere.size()));
     }
 
     // An item of that page whose ink reaches where a page may end between two lines.
@@ -1144,8 +1202,9 @@ struct Findings {
     }
 
     // Every place into the file the environment variable names, if it names one (begun anew, or added
-    // to where several audits share the file); the counts printed after `title`; and the count of
-    // overlaps, with four places of each kind in `report`.
+    // to where several audits share the file), and the count of pairs excused in each layout; the
+    // counts printed after `title`, with the excused pairs by reason, the layout that excuses the most
+    // and a sample of them; and the count of overlaps, with four places of each kind in `report`.
     size_t report(const std::string& title, const char* dumpVariable, std::string& report,
                   std::ios::openmode dumpMode = std::ios::out) const
     {
@@ -1154,6 +1213,8 @@ struct Findings {
             for (const auto& [pair, places] : found)
                 for (const std::string& place : places)
                     out << pair << " | " << place << "\n";
+            for (const auto& [layout, count] : excusedByLayout)
+                out << "excused " << count << " | " << layout << "\n";
         }
         std::ostringstream byKind;
         size_t total = 0;
@@ -1166,10 +1227,43 @@ struct Findings {
         std::ostringstream known;
         for (const auto& [why, count] : excused)
             known << "\n  " << count << ": " << why;
+        const ExcuseCeiling ceiling = excuseCeilingOf(auditName());
+        if (const auto most = mostExcused(); most != excusedByLayout.end())
+            known << "\n  " << excusedTotal() << " in " << excusedByLayout.size() << " layouts (at most "
+                  << ceiling.total << "), the most in one " << most->second << " (at most " << ceiling.inOneLayout
+                  << "): " << most->first;
+        for (const std::string& pair : excusedSample)
+            known << "\n      " << pair;
         std::cout << "[ ink audit ] " << title << layouts << " layouts; " << total
                   << " overlaps; excused in lines too narrow for their notes:" << known.str() << std::endl;
         report = byKind.str();
         return total;
+    }
+
+    // The excused pairs held to the audit's ceiling: a layout that excuses more than the most in one,
+    // named, or more over all of them, fails the test.
+    void expectExcusedWithinCeiling() const
+    {
+        const std::string audit = auditName();
+        const ExcuseCeiling ceiling = excuseCeilingOf(audit);
+        for (const auto& [layout, count] : excusedByLayout)
+            EXPECT_LE(count, ceiling.inOneLayout) << "pairs excused in " << layout;
+        EXPECT_LE(excusedTotal(), ceiling.total) << "pairs excused by " << audit << " over " << layouts << " layouts";
+    }
+
+private:
+    static std::string auditName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+    int excusedTotal() const
+    {
+        int n = 0;
+        for (const auto& [layout, count] : excusedByLayout)
+            n += count;
+        return n;
+    }
+    std::vector<std::pair<std::string, int>>::const_iterator mostExcused() const
+    {
+        return std::max_element(excusedByLayout.begin(), excusedByLayout.end(),
+                                [](const auto& x, const auto& y) { return x.second < y.second; });
     }
 };
 
@@ -1204,6 +1298,7 @@ TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
                                              " settings = ",
                                          "INK_AUDIT_DUMP", report);
     EXPECT_EQ(total, 0u) << findings.layouts << " layouts; overlaps by kind:" << report;
+    findings.expectExcusedWithinCeiling();
 }
 
 
@@ -1442,6 +1537,7 @@ TEST_F(InkAudit, ChordNotesDrawnAsEngraversWriteThem)
     std::string report;
     const size_t total = findings.report("chord notes: ", "CHORD_NOTES_AUDIT_DUMP", report);
     EXPECT_EQ(total, 0u) << findings.layouts << " layouts of chord notes; overlaps by kind:" << report;
+    findings.expectExcusedWithinCeiling();
 }
 
 // ---- The cases found one at a time, each as a row ----
@@ -2171,7 +2267,7 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
     page.update(u);
     for (int l = 0; l < page.layout().lineCount(); ++l)
         EXPECT_FALSE(page.line(l)->geometry().notesCrowded) << "line " << l + 1;
-    std::map<std::string, int> excused;
+    std::vector<Excused> excused;
     const std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
     EXPECT_EQ(overlapsOf(items, Crowding{}, excused).size(), 0u);
 }
@@ -2343,6 +2439,7 @@ TEST_F(InkAudit, EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage)
                                              std::to_string(multiPage) + " prints of several pages) = ",
                                          "INK_AUDIT_DUMP", report, std::ios::app);
     EXPECT_EQ(total, 0u) << findings.layouts << " layouts; overlaps by kind:" << report;
+    findings.expectExcusedWithinCeiling();
 }
 
 // What the widened audit found, each as a row asking the least room between the two kinds' ink.
@@ -2542,6 +2639,7 @@ TEST_F(InkAudit, ChordNotesOfRealLeadSheetsOnEveryPage)
     const size_t total =
         findings.report("chord notes of real lead sheets: ", "REAL_CHORD_NOTES_AUDIT_DUMP", report);
     EXPECT_EQ(total, 0u) << findings.layouts << " layouts of chord notes; overlaps by kind:" << report;
+    findings.expectExcusedWithinCeiling();
 }
 
 // What the chord notes of the real lead sheets ran into, each as a row asking the least room between
