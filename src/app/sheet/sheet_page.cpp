@@ -340,9 +340,10 @@ void SheetPage::reconfigure(const SheetPageInputs& inputs)
 
 void SheetPage::handSongToEngine()
 {
-    // The engine plays what the sheet shows, handed over on every build.
+    // The engine plays what the sheet shows, handed over on every build; the melody the chord-notes
+    // look hides sounds still.
     if (inputs_.audioEngine)
-        inputs_.audioEngine->setSong(playbackSong_.songFor(page().layout()));
+        inputs_.audioEngine->setSong(playbackSong_.songFor(page().layout(), page().songPtr()));
 }
 
 void SheetPage::place(const PageTransform& t)

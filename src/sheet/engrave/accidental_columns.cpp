@@ -139,13 +139,13 @@ std::vector<ChordSign> chordSignsOf(const AccidentalGlyph& accidental, std::span
     return signs;
 }
 
-double accidentalsExtraReach(std::span<const ChordSign> signs, bool headsDisplaced, NoteStyle style, double scale,
+double accidentalsExtraReach(std::span<const ChordSign> signs, int headsAside, NoteStyle style, double scale,
                              double value)
 {
     if (signs.empty())
         return 0.0;
     const double apart = std::max(0.0, accidentalsReach(signs, style) - accidentalInkWidth(style)) * scale;
-    return apart + (headsDisplaced ? headAsideShift(style, scale, value) : 0.0);
+    return apart + headsAside * headAsideShift(style, scale, value);
 }
 
 double accidentalInkWidth(NoteStyle style)
@@ -160,9 +160,12 @@ double accidentalInkWidth(NoteStyle style)
     return 9.9;
 }
 
-bool headsMovedAside(bool headDisplaced, const std::vector<bool>* chordDisplaced)
+int headsMovedAside(int headDisplaced, const std::vector<int>* chordDisplaced)
 {
-    return headDisplaced ||
-           (chordDisplaced && std::find(chordDisplaced->begin(), chordDisplaced->end(), true) != chordDisplaced->end());
+    int most = headDisplaced;
+    if (chordDisplaced)
+        for (const int columns : *chordDisplaced)
+            most = std::max(most, columns);
+    return most;
 }
 

@@ -37,9 +37,10 @@ double accidentalsReach(std::span<const ChordSign> signs, NoteStyle style);
 std::vector<ChordSign> chordSignsOf(const AccidentalGlyph& accidental, std::span<const int> chordOffsets,
                                     std::span<const AccidentalGlyph> chordAccidentals);
 // How much further left than one sign beside the heads the signs reach: the columns they are set
-// apart into and signs wider than a sharp, and a head (of the value) moved aside that they keep
-// clear of.
-double accidentalsExtraReach(std::span<const ChordSign> signs, bool headsDisplaced, NoteStyle style, double scale,
+// apart into and signs wider than a sharp, and the heads (of the value) moved aside, `headsAside`
+// head widths, that they keep clear of.
+double accidentalsExtraReach(std::span<const ChordSign> signs, int headsAside, NoteStyle style, double scale,
                              double value);
-// Whether the chord's head or any of its chord notes moves aside (a second).
-bool headsMovedAside(bool headDisplaced, const std::vector<bool>* chordDisplaced);
+// How many head widths across the stem the chord's heads reach: 0 where none moves aside (a second),
+// 2 where one stands a head further out than the other side.
+int headsMovedAside(int headDisplaced, const std::vector<int>* chordDisplaced);

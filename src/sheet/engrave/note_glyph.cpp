@@ -229,14 +229,14 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
     const QPointF centre(origin.x() + kHeadCentreOffset, midY);
     const double aside = headAsideShift(style.noteStyle, s, glyph.value);
     const double sideShift = glyph.stemDown ? -aside : aside;
-    const bool movedAside = headsMovedAside(glyph.headDisplaced, glyph.chordDisplaced);
-    const QPointF headAt = glyph.headDisplaced ? QPointF(centre.x() + sideShift, midY) : centre;
+    const int movedAside = headsMovedAside(glyph.headDisplaced, glyph.chordDisplaced);
+    const QPointF headAt(centre.x() + glyph.headDisplaced * sideShift, midY);
     // The signs stand left of every head, a head moved to the stem's left side included, and those
     // that would touch go into columns further left, each clear of the widest sign beside it.
     const std::vector<ChordSign> signs = chordSignsOf(glyph.accidental, glyph.chordOffsets, glyph.chordAccidentals);
     const std::vector<int> columns = accidentalColumns(signs, style.noteStyle);
     const std::vector<double> lefts = accidentalColumnLefts(signs, columns, style.noteStyle);
-    const double besideHeads = glyph.stemDown && movedAside ? aside : 0.0;
+    const double besideHeads = glyph.stemDown ? movedAside * aside : 0.0;
     size_t sign = 0;
     const auto signLeft = [&] { return besideHeads + lefts[sign++] * s; };
     heads.head(headAt);
@@ -247,8 +247,9 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
 
     for (size_t i = 0; i < glyph.chordOffsets.size(); ++i) {
         const double y = midY - glyph.chordOffsets[i] * stepPx;
-        const bool displaced = glyph.chordDisplaced && i < glyph.chordDisplaced->size() && (*glyph.chordDisplaced)[i];
-        heads.head(QPointF(centre.x() + (displaced ? sideShift : 0.0), y));
+        const int displaced =
+            glyph.chordDisplaced && i < glyph.chordDisplaced->size() ? (*glyph.chordDisplaced)[i] : 0;
+        heads.head(QPointF(centre.x() + displaced * sideShift, y));
         if (i < glyph.chordAccidentals.size() && glyph.chordAccidentals[i])
             heads.accidental(*glyph.chordAccidentals[i], QPointF(centre.x(), y), signLeft());
     }
@@ -292,7 +293,7 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
         // and in a space: a head on a line gives its dot the space above, or below where that one
         // is taken.
         const double x = origin.x() + kHeadCentreOffset + dotCentreFromHead(style.noteStyle, s, glyph.value) +
-                         (movedAside && !glyph.stemDown ? aside : 0.0);
+                         (glyph.stemDown ? 0.0 : movedAside * aside);
         const auto paintDot = [&](double y) {
             const QPointF dot(x, y);
             if (style.noteStyle == NoteStyle::ovals)
@@ -428,9 +429,8 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
                 const int other = stepOf(k);
                 if (head.dx == 0.0 || (direction < 0 ? other > line : other < line))
                     continue;
-                const double reach = head.half + 3.0 * s;
-                from = std::min(from, x + head.dx - reach);
-                to = std::max(to, x + head.dx + reach);
+                from = std::min(from, x + head.dx - head.reach);
+                to = std::max(to, x + head.dx + head.reach);
             }
             if (signs)
                 from = std::max(from, *signs + 1.0 * s);

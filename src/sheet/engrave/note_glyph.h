@@ -64,8 +64,8 @@ struct NoteGlyph {
     std::span<const int> chordOffsets;
     AccidentalGlyph accidental;
     std::span<const AccidentalGlyph> chordAccidentals;
-    bool headDisplaced = false;
-    const std::vector<bool>* chordDisplaced = nullptr;
+    int headDisplaced = 0;  // head widths across the stem, as NoteOnStaff keeps them
+    const std::vector<int>* chordDisplaced = nullptr;
     std::optional<QColor> color;
     bool selected = false;
     // The main head's staff step (0 on mode A's single line): the dot of a head on a line stands in
@@ -85,11 +85,12 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
                      const GlyphStyle& style, NoteRowLayer layer, int noteIndex = -1);
 
 // How a head stands in its chord glyph, for the ledger lines it needs: moved aside across the stem
-// by `dx` from the glyph's head column, `half` as wide either side of its centre as its value's head,
-// and the right edge of the chord's signs (`signs`, left of the head column; none without signs).
+// by `dx` from the glyph's head column, where a line carrying it reaches `reach` either side of its
+// centre (ledgerBeyondHead), and the right edge of the chord's signs (`signs`, left of the head
+// column; none without signs).
 struct LedgerHead {
     double dx = 0.0;
-    double half = 0.0;
+    double reach = 0.0;
     std::optional<double> signs;
 };
 

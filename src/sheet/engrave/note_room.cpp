@@ -74,13 +74,13 @@ struct NoteInk {
 // The glyph measured as the painter draws it. Its stem's side is decided later, with the beams: a
 // head moved aside is taken to stand on both sides, a stem on the right.
 NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std::span<const int> chordOffsets,
-              std::span<const AccidentalGlyph> chordAccidentals, bool headsAside, double shift, NoteStyle style,
+              std::span<const AccidentalGlyph> chordAccidentals, int headsAside, double shift, NoteStyle style,
               double s)
 {
     const double centre = kHeadCentreOffset + shift;
     const double e = headEdgeHalfW(style, s);
     const double head = headInkHalfWidth(style, s, value);
-    const double aside = headsAside ? headAsideShift(style, s, value) : 0.0;
+    const double aside = headsAside * headAsideShift(style, s, value);
     NoteInk r;
     r.beat = beat;
     r.right = centre + head + aside;
@@ -100,13 +100,31 @@ NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std:
     return r;
 }
 
-// A note's ledger lines reach beside its head, as far as they reach at least.
-void takeLedgerLines(NoteInk& ink, double shift, double s)
+// A note's ledger lines reach beside its head, as far as they reach at least. A line that carries a
+// head of the chord moved `aside` head widths across the stem reaches past that head as the painter
+// draws it, whatever stands beside it: on either side, the stem's side not yet decided.
+void takeLedgerLines(NoteInk& ink, double shift, double s, int aside = 0, double value = 1.0,
+                     NoteStyle style = NoteStyle::sebastian)
 {
     const double centre = kHeadCentreOffset + shift;
-    ink.left = std::min(ink.left, centre - kLedgerLeastReach * s);
-    ink.right = std::max(ink.right, centre + kLedgerLeastReach * s);
+    double reach = kLedgerLeastReach * s;
+    if (aside > 0)
+        reach = std::max(reach, aside * headAsideShift(style, s, value) + ledgerBeyondHead(style, s, value));
+    ink.left = std::min(ink.left, centre - reach);
+    ink.right = std::max(ink.right, centre + reach);
     ink.flagRight = std::max(ink.flagRight, ink.right);
+}
+
+// How many head widths across the stem the chord's heads that ledger lines carry stand.
+int ledgeredAside(std::optional<int> step, const NoteOnStaff& written)
+{
+    if (!step)
+        return 0;
+    int most = std::abs(*step) >= 6 ? written.headDisplaced : 0;
+    for (size_t k = 0; k < written.chordOffsets.size() && k < written.chordDisplaced.size(); ++k)
+        if (std::abs(*step + written.chordOffsets[k]) >= 6)
+            most = std::max(most, written.chordDisplaced[k]);
+    return most;
 }
 
 // A flag's ink beside its stem, on whichever side the stem stands, from the box's left edge.
@@ -273,7 +291,7 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
         return std::abs(*step) >= 6;
     };
     const ContinuationOnStaff& cont = staff.continuation;
-    const bool contAside = headsMovedAside(cont.headDisplaced, &cont.chordDisplaced);
+    const int contAside = headsMovedAside(cont.headDisplaced, &cont.chordDisplaced);
     for (size_t k = 0; k < spelled.continuation.size(); ++k) {
         const NotePiece& piece = spelled.continuation[k];
         const double shift = continuationShiftOf(staff, piece);
@@ -314,7 +332,7 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
         const std::optional<int> step =
             !n.pitchMidi ? std::nullopt : std::optional<int>(positions.steps[i].value_or(positions.renderedSteps[i]));
         if (ledgered(step, written.chordOffsets))
-            takeLedgerLines(ink, staff.xShift[i], s);
+            takeLedgerLines(ink, staff.xShift[i], s, ledgeredAside(step, written), n.lengthBeats, style);
         NoteHeights h = heightsOf(step, written.chordOffsets, positions.showsSign(int(i)));
         h.ledgers = ledgered(step, written.chordOffsets);
         h.stem = isShorterThanWholeNote(n.lengthBeats);
@@ -427,8 +445,9 @@ double tailNeed(const NoteInk& c, const RowEdges& edges, double insetRight, doub
 // A rest stands in the middle of its span, which is the stretch to the next column where the rest
 // ends there: half of that stretch lies before the rest and half after it. So the room after a
 // rest is asked twice over, and the room before it less the half of the rest's own stretch that
-// is surely there.
-AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m, const RowEdges& edges, double air)
+// is surely there. Without `ties`, the room between two chords tied together is that of their ink.
+AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m, const RowEdges& edges, double air,
+                    bool ties = true)
 {
     AskedRoom asked;
     if (columns.empty())
@@ -452,8 +471,9 @@ AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m, c
             const double reach = next.rest || flagMeets(c, next, kAirBeforeNote * m.scale) ? c.flagRight : c.right;
             need = reach + air - next.left - standsIn(k + 1);
             // A chord's ties to the next one keep their least length between the two glyphs' ink,
-            // however narrow the bar: a tie shorter than that is not drawn at all.
-            if (c.chordTiedOn && !next.rest)
+            // however narrow the bar: a tie shorter than that is not drawn at all. Only a line too
+            // narrow for its notes' ink takes that length back, before the ink meets.
+            if (ties && c.chordTiedOn && !next.rest)
                 need = std::max(need, c.tieFrom + (kLeastChordTie + 2.0) * m.scale - next.left);
         } else {
             need = tailNeed(c, edges, m.insets.right, air);
@@ -479,7 +499,8 @@ double total(const AskedRoom& asked)
 }
 
 // The room asked with the air between the notes, or, where the row is narrower than that, with as
-// much of the air as it holds: the air gives way before any ink meets.
+// much of the air as it holds: the air gives way first, then the length of the ties between chords,
+// and only then does any ink meet.
 AskedRoom roomFor(const std::vector<NoteInk>& columns, const RowMeasures& m, const RowEdges& edges, double width)
 {
     const AskedRoom airy = askedRoom(columns, m, edges, kAirBeforeNote * m.scale);
@@ -489,25 +510,35 @@ AskedRoom roomFor(const std::vector<NoteInk>& columns, const RowMeasures& m, con
     // A hair short of the whole width, so that the stretches nobody asks room of keep a trace of
     // theirs and the room asked is all given (see BeatSpacing::withLeastGaps).
     const double room = width * (1.0 - 1e-4);
-    const AskedRoom tight = askedRoom(columns, m, edges, kLeastAir * m.scale);
+    // Between a wider room and a narrower one (f from 1 to 0).
+    const auto between = [](const AskedRoom& wide, const AskedRoom& narrow, double f) {
+        const auto take = [f](double a, double t) { return t + f * (a - t); };
+        AskedRoom out = narrow;
+        out.front = take(wide.front, narrow.front);
+        out.tail = take(wide.tail, narrow.tail);
+        for (size_t k = 0; k < out.between.size(); ++k)
+            out.between[k] = take(wide.between[k], narrow.between[k]);
+        return out;
+    };
+    const AskedRoom tied = askedRoom(columns, m, edges, kLeastAir * m.scale);
+    const double tiedTotal = total(tied);
+    if (tiedTotal < room && wanted > tiedTotal)
+        return between(airy, tied, (room - tiedTotal) / (wanted - tiedTotal));
+    const AskedRoom tight = askedRoom(columns, m, edges, kLeastAir * m.scale, false);
     const double least = total(tight);
-    // Between the room with the air and the room with a hair (f from 1 to 0), or, too narrow even
-    // for that, every stretch of the room with a hair giving up alike.
-    const bool airGivesWay = least < room && wanted > least;
-    const double f = airGivesWay ? (room - least) / (wanted - least) : (least > 0.0 ? std::min(1.0, room / least) : 1.0);
-    const auto take = [&](double a, double t) { return airGivesWay ? t + f * (a - t) : t * f; };
-    AskedRoom out = tight;
-    out.front = take(airy.front, tight.front);
-    out.tail = take(airy.tail, tight.tail);
-    for (size_t k = 0; k < out.between.size(); ++k)
-        out.between[k] = take(airy.between[k], tight.between[k]);
-    return out;
+    if (least < room && tiedTotal > least)
+        return between(tied, tight, (room - least) / (tiedTotal - least));
+    // Too narrow even for the ink with a hair between: every stretch of that gives up alike.
+    AskedRoom zero = tight;
+    zero.front = zero.tail = 0.0;
+    std::fill(zero.between.begin(), zero.between.end(), 0.0);
+    return between(tight, zero, least > 0.0 ? std::min(1.0, room / least) : 1.0);
 }
 
 }  // namespace
 
 InkReach chordGlyphReach(double value, const AccidentalGlyph& accidental, const std::vector<int>& chordOffsets,
-                         const std::vector<AccidentalGlyph>& chordAccidentals, bool headsAside, bool stemDown,
+                         const std::vector<AccidentalGlyph>& chordAccidentals, int headsAside, bool stemDown,
                          NoteStyle style, double s)
 {
     const NoteInk ink = inkOf(0.0, value, accidental, chordOffsets, chordAccidentals, headsAside, 0.0, style, s);
@@ -527,9 +558,20 @@ std::vector<InkReach> noteInkReach(const NotesRow& row, const NoteRowContext& ct
         const Note& n = notes[i].note;
         if (written.merged || n.isRest)
             continue;
-        out[i] = chordGlyphReach(n.lengthBeats, written.accidental, written.chordOffsets, written.chordAccidentals,
-                                 headsMovedAside(written.headDisplaced, &written.chordDisplaced),
-                                 row.modeB && written.stemDown, ctx.noteStyle, m.scale);
+        NoteInk ink = inkOf(n.startBeat, n.lengthBeats, written.accidental, written.chordOffsets,
+                            written.chordAccidentals, headsMovedAside(written.headDisplaced, &written.chordDisplaced),
+                            0.0, ctx.noteStyle, m.scale);
+        // The ledger lines past the heads moved aside belong to the chord's ink: what stands beside it
+        // keeps clear of them.
+        const std::optional<int> step =
+            !row.modeB || !n.pitchMidi ? std::nullopt
+                                       : std::optional<int>(positions.steps[i].value_or(positions.renderedSteps[i]));
+        if (const int aside = ledgeredAside(step, written); aside > 0)
+            takeLedgerLines(ink, 0.0, m.scale, aside, n.lengthBeats, ctx.noteStyle);
+        double right = ink.right;
+        if (n.lengthBeats < 0.9999)
+            right = std::max(right, flagReach(row.modeB && written.stemDown, 0.0, ctx.noteStyle, m.scale));
+        out[i] = {kHeadCentreOffset - ink.left, right - kHeadCentreOffset};
     }
     return out;
 }
@@ -610,7 +652,7 @@ double roomWidth(const NotesRow& row, const NoteRowContext& ctx, const RowMeasur
 {
     const RowEdges edges = rowEdges(row, ctx.print, m);
     const std::vector<NoteInk> columns = inkColumns(row, ctx.noteStyle, m.scale, m, edges, spelled, staff);
-    return total(askedRoom(columns, m, edges, (withAir ? kAirBeforeNote : kLeastAir) * m.scale));
+    return total(askedRoom(columns, m, edges, (withAir ? kAirBeforeNote : kLeastAir) * m.scale, withAir));
 }
 
 double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)
@@ -618,9 +660,10 @@ double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)
     if (facts.columns <= 0 && facts.rests <= 0)
         return 0.0;
     // The widest glyph of each kind that may stand there: a stem or flag, a dot, a whole note's
-    // head; a chord's heads moved aside, and a sign at each of its notes, each in a column of its own.
+    // head; a chord's heads moved aside (a head further out where three notes lie within a second),
+    // and a sign at each of its notes, each in a column of its own.
     const int chord = facts.signs ? std::max(facts.chord, 1) : 1;
-    const bool aside = chord >= 2;
+    const int aside = std::min(chord - 1, 2);
     std::vector<int> offsets;
     for (int k = 1; k < chord; ++k)
         offsets.push_back(k);
@@ -632,7 +675,7 @@ double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)
         if (value < 0.9999)
             ink.right = std::max(ink.right, flagReach(false, shift, style, s));
         if (facts.signs)
-            takeLedgerLines(ink, shift, s);
+            takeLedgerLines(ink, shift, s, aside, value, style);
         return ink;
     };
     const std::vector<double> values = [&] {

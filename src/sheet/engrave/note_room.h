@@ -44,9 +44,10 @@ struct InkReach {
 std::vector<InkReach> noteInkReach(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
                                    const std::vector<ResolvedNote>& notes, const RowStaff& staff);
 // How far a chord glyph's ink reaches left and right of its heads' column: its signs, its heads
-// moved aside, its dot, its stem and, for a value shorter than a quarter, its flag.
+// moved aside (by so many head widths), its dot, its stem and, for a value shorter than a quarter,
+// its flag.
 InkReach chordGlyphReach(double value, const AccidentalGlyph& accidental, const std::vector<int>& chordOffsets,
-                         const std::vector<AccidentalGlyph>& chordAccidentals, bool headsAside, bool stemDown,
+                         const std::vector<AccidentalGlyph>& chordAccidentals, int headsAside, bool stemDown,
                          NoteStyle style, double scale);
 // The same by piece of the chord that sounds on into the bar from an earlier one.
 std::vector<InkReach> continuationInkReach(const NotesRow& row, const NoteRowContext& context,
@@ -55,8 +56,9 @@ std::vector<InkReach> continuationInkReach(const NotesRow& row, const NoteRowCon
 
 // The width between the row's insets that holds all that room: where the row is as wide, every note
 // keeps clear of the note before it and of the barlines. Without the air between them, the width at
-// which their ink would just meet: a row narrower than the room with air gives up the air first (see
-// spaceNotes), so down to that width no ink meets.
+// which their ink would just meet: a row narrower than the room with air gives up the air first, and
+// then the least length of the ties between chords (see spaceNotes), so down to that width no ink
+// meets.
 double roomWidth(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
                  const SpelledRow& spelled, const RowStaff& staff, bool withAir = true);
 

@@ -163,16 +163,16 @@ std::vector<LedgerHead> ledgerHeads(const Drawing& d, std::optional<double> draw
         const NoteOnStaff& chord = positions.notes[head];
         const double value = drawnValue.value_or(notes[head].note.lengthBeats);
         const double aside = headAsideShift(style, s, value);
-        const bool displaced = own.headOf >= 0 ? members[head] < chord.chordDisplaced.size() &&
-                                                     chord.chordDisplaced[members[head]]
-                                               : chord.headDisplaced;
+        const int displaced = own.headOf < 0                                   ? chord.headDisplaced
+                              : members[head] < chord.chordDisplaced.size() ? chord.chordDisplaced[members[head]]
+                                                                            : 0;
         if (own.headOf >= 0)
             ++members[head];
-        out[i].dx = displaced ? (chord.stemDown ? -aside : aside) : 0.0;
-        out[i].half = headInkHalfWidth(style, s, value);
+        out[i].dx = displaced * (chord.stemDown ? -aside : aside);
+        out[i].reach = ledgerBeyondHead(style, s, value);
         if (positions.showsSign(int(head))) {
-            const bool besideHeads = chord.stemDown && headsMovedAside(chord.headDisplaced, &chord.chordDisplaced);
-            out[i].signs = headInkHalfWidth(style, s, value) + 2.0 * s + (besideHeads ? aside : 0.0);
+            const int besideHeads = chord.stemDown ? headsMovedAside(chord.headDisplaced, &chord.chordDisplaced) : 0;
+            out[i].signs = headInkHalfWidth(style, s, value) + 2.0 * s + besideHeads * aside;
         }
     }
     return out;
@@ -194,13 +194,14 @@ void appendContinuationLedgerLines(Drawing& d, const SpelledRow& spelled, Ledger
     for (const NotePiece& piece : spelled.continuation) {
         const double aside = headAsideShift(style, s, piece.length);
         for (size_t k = 0; k <= cont.chordOffsets.size(); ++k) {
-            const bool displaced = k == 0 ? cont.headDisplaced
-                                          : k - 1 < cont.chordDisplaced.size() && cont.chordDisplaced[k - 1];
+            const int displaced = k == 0                              ? cont.headDisplaced
+                                  : k - 1 < cont.chordDisplaced.size() ? cont.chordDisplaced[k - 1]
+                                                                       : 0;
             // Pitched only so that the lines count it: its step is given.
             heads.push_back({Note{.startBeat = piece.start, .lengthBeats = piece.length, .pitchMidi = 60}, false});
             steps.push_back(*cont.step + (k == 0 ? 0 : cont.chordOffsets[k - 1]));
             shifts.push_back(continuationShiftOf(d.staff, piece));
-            placed.push_back({displaced ? (cont.stemDown ? -aside : aside) : 0.0, headInkHalfWidth(style, s, piece.length),
+            placed.push_back({displaced * (cont.stemDown ? -aside : aside), headInkHalfWidth(style, s, piece.length),
                               std::nullopt});
         }
     }
@@ -765,7 +766,7 @@ RowTieEnds tieEndsOf(const Drawing& d, const SpelledRow& spelled)
         early.x = preExtensionHeadX(d, spelled);
         early.heads = {m.lineY};
         const InkReach plain =
-            chordGlyphReach(*spelled.preExtensionValue, std::nullopt, {}, {}, false, false, style, m.scale);
+            chordGlyphReach(*spelled.preExtensionValue, std::nullopt, {}, {}, 0, false, style, m.scale);
         early.inkLeft = plain.left;
         early.inkRight = plain.right;
         if (staff.preLender >= 0) {

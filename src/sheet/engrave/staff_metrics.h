@@ -109,6 +109,13 @@ inline double headAsideShift(NoteStyle style, double s, double value)
     return isShorterThanWholeNote(value) ? shift : std::max(shift, 2.0 * headInkHalfWidth(style, s, value));
 }
 
+// How far either side of a head's centre a ledger line that carries it reaches where the head stands
+// moved aside: a little past its ink, whatever stands beside it.
+inline double ledgerBeyondHead(NoteStyle style, double s, double value)
+{
+    return headInkHalfWidth(style, s, value) + 3.0 * s;
+}
+
 // A note's augmentation dot stands this far right of its head's centre, as far from a dotted
 // whole's wider head as from any other, and its ink reaches this far either side of its own centre
 // (a circle of 1.4 × s with drawn ovals).

@@ -106,29 +106,26 @@ void placeSecondsAside(NoteOnStaff& chord, bool stemDown)
     });
 
     // Each note stays beside the stem unless a note there stands a second from it, or on its step
-    // (the same letter with another sign); then it moves across the stem.
-    std::vector<int> beside;
-    std::vector<int> across;
+    // (the same letter with another sign); then it moves across the stem, and where one stands so
+    // there too, a head further out.
+    std::vector<std::vector<int>> columns;
     const auto near = [](const std::vector<int>& column, int offset) {
         return std::any_of(column.begin(), column.end(), [offset](int o) { return std::abs(o - offset) <= 1; });
     };
-    bool any = false;
-    bool headMoved = false;
-    std::vector<bool> members(offsets.size(), false);
+    int head = 0;
+    std::vector<int> members(offsets.size(), 0);
     for (const Entry& e : entries) {
-        if (!near(beside, e.offset) || near(across, e.offset)) {
-            beside.push_back(e.offset);
-            continue;
-        }
-        across.push_back(e.offset);
-        any = true;
-        if (e.member < 0)
-            headMoved = true;
-        else
-            members[size_t(e.member)] = true;
+        size_t c = 0;
+        while (c < columns.size() && near(columns[c], e.offset))
+            ++c;
+        if (c == columns.size())
+            columns.emplace_back();
+        columns[c].push_back(e.offset);
+        (e.member < 0 ? head : members[size_t(e.member)]) = int(c);
     }
-    chord.headDisplaced = any && headMoved;
-    chord.chordDisplaced = any ? std::move(members) : std::vector<bool>{};
+    const bool any = columns.size() > 1;
+    chord.headDisplaced = any ? head : 0;
+    chord.chordDisplaced = any ? std::move(members) : std::vector<int>{};
 }
 
 namespace {

@@ -61,8 +61,11 @@ struct NoteOnStaff {
     AccidentalGlyph accidental;
     std::vector<int> chordOffsets;  // of a chord head: further chord notes' steps minus the head's
     std::vector<AccidentalGlyph> chordAccidentals;
-    std::vector<bool> chordDisplaced;  // empty unless some note of the chord moves
-    bool headDisplaced = false;
+    // How many head widths each note stands across the stem: 0 beside it, 1 on its other side, 2 a
+    // head further out, where a note stands a second or on one step from notes on both sides. Empty
+    // unless some note of the chord moves.
+    std::vector<int> chordDisplaced;
+    int headDisplaced = 0;
     bool merged = false;    // drawn as part of another note's chord glyph, or hidden in mode A
     bool stemDown = false;  // outside mode B every stem points up
     int headOf = -1;        // for a merged chord note: its head
@@ -71,7 +74,9 @@ struct NoteOnStaff {
 // Of each run of seconds in a chord every second note moves to the other side of the stem, the upper
 // note of a second always standing right of the lower one: under a stem up the lowest note stays
 // beside the stem, over a stem down the highest. Two notes on one step (a letter with two signs)
-// stand on either side as well.
+// stand on either side as well; where such a pair lies a second from a third note (A♭, A♯ and B of
+// 7(♭9♯9)), two columns cannot hold the three apart, and the note a second or on one step from both
+// sides stands a head further out.
 void placeSecondsAside(NoteOnStaff& chord, bool stemDown);
 
 // Results by resolved-note index.
@@ -124,9 +129,10 @@ struct ContinuationOnStaff {
     bool stemDown = false;
     std::vector<int> chordOffsets;
     std::vector<AccidentalGlyph> chordAccidentals;
-    // Of its seconds every second note stands across the stem, as in a chord of the bar.
-    bool headDisplaced = false;
-    std::vector<bool> chordDisplaced;
+    // Of its seconds every second note stands across the stem, as in a chord of the bar (head widths
+    // moved, as there).
+    int headDisplaced = 0;
+    std::vector<int> chordDisplaced;
 };
 
 // The note a click at the compass cursor would place.

@@ -25,7 +25,11 @@ BarPtr barOrNull(const Song& song, int i)
 
 BarPtr DisplayBarMemo::displayBar(const SheetLayout& layout, int bar)
 {
-    const Song& song = layout.song();
+    return displayBar(layout, layout.song(), bar);
+}
+
+BarPtr DisplayBarMemo::displayBar(const SheetLayout& layout, const Song& song, int bar)
+{
     const BarGeometry* g = layout.bar(bar);
     if (!g)
         return std::make_shared<const Bar>();

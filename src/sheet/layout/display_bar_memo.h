@@ -5,6 +5,7 @@
 #include <map>
 
 class SheetLayout;
+struct Song;
 
 // The bar as the sheet shows and plays it: in an effectively mode-B bar, notes without a pitch
 // take the root of the chord sounding at their start. The same object is handed out for as long
@@ -12,6 +13,8 @@ class SheetLayout;
 class DisplayBarMemo {
 public:
     BarPtr displayBar(const SheetLayout& layout, int bar);
+    // The same for the bars of `song`, laid out as `layout` lays out its own bars.
+    BarPtr displayBar(const SheetLayout& layout, const Song& song, int bar);
 
 private:
     struct Entry {

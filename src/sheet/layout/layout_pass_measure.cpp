@@ -18,10 +18,11 @@ namespace {
 // How low a mode-B bar's staff may draw at most, from the top of its bar row, by what the song keeps
 // of the bar (see BarSheetFacts): its lowest note with what hangs from it (signs, ties and slurs, none
 // deeper than 16 half spaces below its head), the chord notes it may write (a bar without notes, a
-// note without pitch, a chord held into the bar before its first note: none below the stack's base,
-// with no bow under them but between chords of the bar), stems pointing down from the middle line
-// up and the beams of its short notes, whose stems point down only from a note at least as far above
-// the middle line as any of its group lies below it. The bows over its barlines are not counted here.
+// note without pitch, a chord held into the bar before its first note: none below the stack's base
+// or the lowest key the sheet voices the bar's chords to, with no bow under them but between chords
+// of the bar), stems pointing down from the middle line up and the beams of its short notes, whose
+// stems point down only from a note at least as far above the middle line as any of its group lies
+// below it. The bows over its barlines are not counted here.
 // The bound is the lowest of these pieces, each the lower the lower its pitch.
 class StaffInkBound {
 public:
@@ -51,6 +52,9 @@ public:
     }
     double chordBase() const { return headY(base()) + 13.5 * s_ + 1.0; }
     double chordBaseBeamed() const { return headY(base()) + beam_; }
+    // The same for chord notes voiced down to `pitch`, below the stack's base.
+    double chordFrom(int pitch) const { return headY(lowStep(pitch)) + 13.5 * s_ + 1.0; }
+    double chordFromBeamed(int pitch) const { return headY(lowStep(pitch)) + beam_; }
 
 private:
     // A pitch may be written on the letter below its own (B sharp for C) or above it: a step either way.
@@ -92,7 +96,9 @@ public:
         return staves[(print ? 2 : 0) + (bassClef ? 1 : 0)];
     }
     // The bar's staff may reach below its row, as high as the rows of a line holding a mode-B bar.
-    bool reachedBy(const BarSheetFacts& facts) const
+    // `lowestVoiced`: the lowest key of the chords' notes where the sheet voices them below the
+    // stack's base.
+    bool reachedBy(const BarSheetFacts& facts, std::optional<int> lowestVoiced) const
     {
         using Piece = double (StaffInkBound::*)(int) const;
         const auto below = [this](const std::bitset<kPitches>& kept, int pitch, Piece piece) {
@@ -106,8 +112,12 @@ public:
             below(beamUnderMirror_, facts.highestShortPitch, &StaffInkBound::beamUnderMirror) &&
             below(beamUnderLowest_, facts.lowestShortPitch, &StaffInkBound::beamUnderLowest))
             return true;
-        return (facts.lowestPitch < 0 || facts.pitchlessNotes || !facts.soundsFromStart) &&
-               (chordBase_ || (facts.shortChords && chordBaseBeamed_));
+        if (!(facts.lowestPitch < 0 || facts.pitchlessNotes || !facts.soundsFromStart))
+            return false;
+        if (lowestVoiced)
+            return bound_.chordFrom(*lowestVoiced) > row_ ||
+                   (facts.shortChords && bound_.chordFromBeamed(*lowestVoiced) > row_);
+        return chordBase_ || (facts.shortChords && chordBaseBeamed_);
     }
 
 private:
@@ -128,6 +138,22 @@ private:
     std::bitset<kPitches> beamUnderLowest_;
     std::bitset<kPitches> beamUnderMirror_;
 };
+
+// The lowest key of the bar's chords as the sheet voices them on the staff of its clef, where that
+// lies below the base their stacks start from; none otherwise.
+std::optional<int> voicedBelowBase(const SheetLayout& layout, int bar, int line, bool bassClef)
+{
+    if (chordNotesModeIn(layout, bar, line) != AutoChordNotesMode::triad)
+        return std::nullopt;
+    // A stack starts from middle C, an octave lower in the bass clef, and so do its voiced keys.
+    std::optional<int> lowest;
+    for (const ChordVoicing& voicing : layout.voicings(bar))
+        if (voicing)
+            for (const int key : *voicing)
+                if (key < 60 && (!lowest || key < *lowest))
+                    lowest = key;
+    return lowest ? std::optional(*lowest - (bassClef ? 12 : 0)) : std::nullopt;
+}
 
 }  // namespace
 
@@ -153,7 +179,8 @@ MeasurePlan measurePass(const LineBars& in, std::span<const BarWidthBar> widthBa
                 const bool held = bar.hasChords && bar.lastChordStart + bar.lastChordLength > g.lengthBeats + kEps;
                 chordBows = bar.bowOverBarline || bar.firstChordEarly || held;
             }
-            measured[i] = g.modeB && g.notation && !g.hidden && widthBars[i].slotSpan == 1 && staff.reachedBy(bar);
+            measured[i] = g.modeB && g.notation && !g.hidden && widthBars[i].slotSpan == 1 &&
+                          staff.reachedBy(bar, voicedBelowBase(in.layout, in.first + i, in.line, song.clef == Clef::bass));
             measuring = measuring || measured[i];
         }
         bowsOver = measuring || chordBows;

@@ -15,26 +15,26 @@
 
 namespace playback_cursor {
 
-void PlaybackSong::look(const SheetLayout& layout, int bar)
+void PlaybackSong::look(const SheetLayout& layout, const Song& song, int bar)
 {
-    BarPtr shown = memo_.displayBar(layout, bar);
-    if (shown == layout.song().bars[size_t(bar)])
+    BarPtr shown = memo_.displayBar(layout, song, bar);
+    if (shown == song.bars[size_t(bar)])
         shown_.erase(bar);
     else
         shown_[bar] = std::move(shown);
 }
 
-SongPtr PlaybackSong::songFor(const SheetLayout& layout)
+SongPtr PlaybackSong::songFor(const SheetLayout& layout, const SongPtr& played)
 {
-    const Song& song = layout.song();
+    const Song& song = *played;
     const SongModus modus = layout.settings().globalModus;
-    if (stored_ == layout.songPtr() && modus_ == modus)
+    if (stored_ == played && modus_ == modus)
         return result_;
     const int n = int(song.bars.size());
     if (!stored_ || int(stored_->bars.size()) != n || stored_->clef != song.clef || modus_ != modus) {
         shown_.clear();
         for (int b = 0; b < n; ++b)
-            look(layout, b);
+            look(layout, song, b);
     } else {
         const BarList& was = stored_->bars;
         const int first = int(song.bars.nextDifference(was, 0));
@@ -45,10 +45,10 @@ SongPtr PlaybackSong::songFor(const SheetLayout& layout)
             while (end + 1 < n && song.bars[size_t(end)]->repeatPrevBar)
                 ++end;
             for (int b = first; b <= end; ++b)
-                look(layout, b);
+                look(layout, song, b);
         }
     }
-    stored_ = layout.songPtr();
+    stored_ = played;
     modus_ = modus;
     if (shown_.empty()) {
         result_ = stored_;

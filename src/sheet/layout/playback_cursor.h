@@ -25,10 +25,13 @@ namespace playback_cursor {
 // the repeat-previous bars that sound their chords.
 class PlaybackSong {
 public:
-    SongPtr songFor(const SheetLayout& layout);
+    SongPtr songFor(const SheetLayout& layout) { return songFor(layout, layout.songPtr()); }
+    // `song`: the song `layout` lays out, whose bars sound even where the layout's bars show other
+    // notes (the chord-notes look shows the chords' notes in place of the melody, which still sounds).
+    SongPtr songFor(const SheetLayout& layout, const SongPtr& song);
 
 private:
-    void look(const SheetLayout& layout, int bar);
+    void look(const SheetLayout& layout, const Song& song, int bar);
 
     DisplayBarMemo memo_;
     SongPtr stored_;  // the song last asked about

@@ -45,7 +45,6 @@ int LineElement::update(const std::shared_ptr<const SheetLayout>& layout, const 
 {
     layout_ = layout;
     host_ = host;
-    chordNotesMode_ = view.chordNotesMode;
     print_ = layout->print();
     lyricsStyle_ = layout->lyricsTextStyle();
     geo_ = layout->line(index_);
@@ -68,7 +67,6 @@ int LineElement::update(const std::shared_ptr<const SheetLayout>& layout, const 
     while (int(links_.size()) < n)
         links_.push_back(std::make_unique<BarLink>(*this, int(links_.size())));
     bars_.resize(size_t(n));
-    displayCopies_.resize(size_t(n));
 
     int built = 0;
     // From the line's last bar to its first: in print a bar's chord names keep a gap before the first
@@ -82,15 +80,7 @@ int LineElement::update(const std::shared_ptr<const SheetLayout>& layout, const 
             bars_[size_t(i)].reset();
             continue;
         }
-        BarPtr shown = lineBars_[size_t(i)];
-        if (chordNotesMode_ && !shown->notes.empty()) {
-            // The note-less copy is kept while its source is the same bar, so the key stays equal.
-            DisplayCopy& copy = displayCopies_[size_t(i)];
-            if (copy.quelle != shown)
-                copy = DisplayCopy{shown->copyShared({.notes = std::vector<Note>{}}), shown};
-            shown = copy.kopie;
-        }
-        BarKey key = barKeyFor(*layout, assembly, view, index_, i, shown);
+        BarKey key = barKeyFor(*layout, assembly, view, index_, i, lineBars_[size_t(i)]);
         key.felder.printedNamesEnd = namesEnd;
         std::shared_ptr<BarElement>& element = bars_[size_t(i)];
         if (element && element->key() == key) {

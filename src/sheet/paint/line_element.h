@@ -61,7 +61,6 @@ private:
     int index_ = 0;
     int firstBar_ = 0;
     BarHost* host_ = nullptr;
-    bool chordNotesMode_ = false;
     bool voltaAtRowStart_ = false;
     std::shared_ptr<const SheetLayout> layout_;
     LineGeometry geo_;
@@ -69,11 +68,6 @@ private:
     std::vector<double> barLengths_;
     std::vector<std::unique_ptr<BarLink>> links_;
     std::vector<std::shared_ptr<BarElement>> bars_;
-    struct DisplayCopy {
-        BarPtr kopie;
-        BarPtr quelle;
-    };
-    std::vector<DisplayCopy> displayCopies_;
     TextStyle lyricsStyle_;
     std::vector<lyric_cells::Cell> lyrics_;
     bool print_ = false;

@@ -142,8 +142,9 @@ int PageElement::update(const Update& u)
                 extras.printTitleInk.push_back(ink.translated(left, sheet_geometry::kTopPad));
         }
     }
-    layout_ = std::make_shared<const SheetLayout>(*layout_, u.song, u.settings, u.print, metrics_, extras);
-    followScreenLayout(u);
+    const std::shared_ptr<const Song> shown = shownSong(u);
+    layout_ = std::make_shared<const SheetLayout>(*layout_, shown, u.settings, u.print, metrics_, extras);
+    followScreenLayout(u, shown);
     const Song& song = layout_->song();
     rect_ = QRectF(0.0, 0.0, sheet_geometry::kSheetWidth, layout_->heightPx());
     // The strips' looks are painted over the lines, apart from the bars: where they changed, the
@@ -333,7 +334,38 @@ int PageElement::update(const Update& u)
     return built_;
 }
 
-void PageElement::followScreenLayout(const Update& u)
+std::shared_ptr<const Song> PageElement::shownSong(const Update& u)
+{
+    ChordNotesLook& look = chordNotesLook_;
+    if (!u.song || !u.view.chordNotesMode) {
+        look = ChordNotesLook{};
+        return u.song;
+    }
+    if (look.source == u.song)
+        return look.shown;
+    const BarList& source = u.song->bars;
+    std::vector<std::pair<BarPtr, BarPtr>> copies(source.size());
+    BarList bars;
+    bool hidden = false;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const BarPtr& bar = source[i];
+        if (bar->notes.empty()) {
+            bars.push_back(bar);
+            continue;
+        }
+        copies[i] = i < look.copies.size() && look.copies[i].first == bar
+                        ? look.copies[i]
+                        : std::pair(bar, bar->copyShared({.notes = std::vector<Note>{}}));
+        bars.push_back(copies[i].second);
+        hidden = true;
+    }
+    look.source = u.song;
+    look.shown = hidden ? std::make_shared<const Song>(u.song->copyWith({.bars = std::move(bars)})) : u.song;
+    look.copies = std::move(copies);
+    return look.shown;
+}
+
+void PageElement::followScreenLayout(const Update& u, const std::shared_ptr<const Song>& shown)
 {
     const Song& song = layout_->song();
     const bool freeText =
@@ -349,8 +381,8 @@ void PageElement::followScreenLayout(const Update& u)
     extras.printTitleBlockOffsetY =
         title_block::offsetY(metrics_, *u.song, u.settings, false, title_block::Face::screen);
     screenLayout_ =
-        screenLayout_ ? std::make_shared<const SheetLayout>(*screenLayout_, u.song, u.settings, false, metrics_, extras)
-                      : std::make_shared<const SheetLayout>(u.song, u.settings, false, metrics_, extras);
+        screenLayout_ ? std::make_shared<const SheetLayout>(*screenLayout_, shown, u.settings, false, metrics_, extras)
+                      : std::make_shared<const SheetLayout>(shown, u.settings, false, metrics_, extras);
 }
 
 void PageElement::paperUnderTexts()

@@ -50,6 +50,12 @@ public:
 
     const SheetLayout& layout() const { return *layout_; }
     const std::shared_ptr<const SheetLayout>& layoutPtr() const { return layout_; }
+    // The song the page was given: in the chord-notes look the layout's bars are copies showing their
+    // chords' notes in place of their own, which still sound.
+    const std::shared_ptr<const Song>& songPtr() const
+    {
+        return chordNotesLook_.source ? chordNotesLook_.source : layout_->songPtr();
+    }
     // In print, while the song has a free text that follows no bar: the song laid out as the screen
     // shows it, from which such a text is carried over to the printed lines. Null otherwise.
     const std::shared_ptr<const SheetLayout>& screenLayoutPtr() const { return screenLayout_; }
@@ -99,7 +105,11 @@ private:
     // The paper reaches below the lowest free text.
     void paperUnderTexts();
     // Keeps the screen's layout beside a printed one while a free text needs it.
-    void followScreenLayout(const Update& u);
+    void followScreenLayout(const Update& u, const std::shared_ptr<const Song>& shown);
+    // The song as its bars are drawn: in the chord-notes look every bar shows its chords' notes in
+    // place of its own, and is laid out so (the room of its notes, how low they reach, the ties over
+    // its barlines). A bar's copy is kept while its source is the same bar.
+    std::shared_ptr<const Song> shownSong(const Update& u);
     struct DrawnWith {
         AppSettings settings;
         bool print = false;
@@ -130,6 +140,12 @@ private:
     // The entry grid the bars' grids are drawn with (it plays no part in DrawnWith).
     double gridSubdivisions_ = AppSettings::defaults().subdivisionsPerBeat;
     DisplayBarMemo displayBars_;
+    struct ChordNotesLook {
+        std::shared_ptr<const Song> source;
+        std::shared_ptr<const Song> shown;
+        std::vector<std::pair<BarPtr, BarPtr>> copies;  // by bar: the bar with notes, and its copy without
+    };
+    ChordNotesLook chordNotesLook_;
     // What the last update was made with: the lines built later read the same.
     SheetViewState view_;
     BarHost* host_ = nullptr;

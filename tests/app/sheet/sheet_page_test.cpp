@@ -181,6 +181,23 @@ TEST(SheetPageEngine, ANoteWithoutPitchPlaysTheRootOfItsChord)
     EXPECT_FALSE(rig.state().song().bars[1]->notes[0].pitchMidi) << "the song keeps the note as it was";
 }
 
+// The chord-notes look draws the chords' notes where the melody stands; the melody still sounds.
+TEST(SheetPageEngine, TheMelodySoundsWhileTheChordNotesLookHidesIt)
+{
+    loadBundledFonts();
+    SheetPageRig rig(SheetPageRigOptions{.modus = SongModus::modeB, .withEngine = true});
+    const BarPtr bar = rig.state().song().bars[1];
+    rig.state().updateBar(1, bar->copyShared({.chordBars = std::vector<ChordBar>{{.lengthBeats = 4, .chord = "C"}},
+                                              .notes = std::vector<Note>{{.startBeat = 0, .lengthBeats = 4,
+                                                                          .pitchMidi = 67}}}));
+    rig.tab->chordNotesMode.set(true);
+    rig.clock.flush();
+    QApplication::processEvents();
+    ASSERT_TRUE(rig.engine.song());
+    ASSERT_EQ(rig.engine.song()->bars[1]->notes.size(), 1u);
+    EXPECT_EQ(rig.engine.song()->bars[1]->notes[0].pitchMidi, 67) << "G";
+}
+
 // At half size, a click lands on the bar drawn under it.
 TEST_F(SheetPageTest, PointerPositionsFollowTheZoom)
 {

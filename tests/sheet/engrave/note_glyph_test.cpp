@@ -101,7 +101,7 @@ TEST(NoteGlyph, AccidentalsThatWouldTouchStandInFurtherColumns)
     // left (a Bravura sharp, 6 px, and 1.5 px of air).
     const std::vector<int> offsets{1, 2, 4, 6};
     const std::vector<AccidentalGlyph> signs{flat, sharp, std::nullopt, std::nullopt};
-    const std::vector<bool> displaced{true, false, false, false};
+    const std::vector<int> displaced{1, 0, 0, 0};
     NoteGlyph chordGlyph = noteOf(4.0);
     chordGlyph.chordOffsets = offsets;
     chordGlyph.chordAccidentals = signs;
@@ -211,7 +211,7 @@ TEST(NoteGlyph, ChordHeadsAccidentalsAndDisplacement)
     // A second with stem up: the upper head moves 12 × h right, its sign stays left of the stem side.
     std::vector<int> second = {1};
     std::vector<AccidentalGlyph> signs = {QChar(0xE262)};
-    std::vector<bool> displaced = {true};
+    std::vector<int> displaced = {1};
     g = noteOf(1);
     g.chordOffsets = second;
     g.chordAccidentals = signs;
@@ -224,9 +224,39 @@ TEST(NoteGlyph, ChordHeadsAccidentalsAndDisplacement)
     EXPECT_EQ(heads[2].size, 24);
     // Stem down: a displaced main head moves left.
     g = noteOf(1, true);
-    g.headDisplaced = true;
+    g.headDisplaced = 1;
     EXPECT_EQ(shapes<GlyphItem>(draw(g))[0].at, QPointF(-5, 50));
     EXPECT_EQ(shapes<GlyphItem>(draw(g, 1.5))[0].at, QPointF(7 - 15, 50));
+
+    // A♭, A♯ and B, three notes within a second: stem up, A♯ 12 px right and B 24 px right.
+    std::vector<int> cluster = {0, 1};
+    std::vector<int> columns = {1, 2};
+    std::vector<AccidentalGlyph> clusterSigns = {QChar(0xE262), std::nullopt};
+    g = noteOf(1);
+    g.chordOffsets = cluster;
+    g.chordAccidentals = clusterSigns;
+    g.chordDisplaced = &columns;
+    heads = shapes<GlyphItem>(draw(g));
+    ASSERT_EQ(heads.size(), 4u);
+    EXPECT_EQ(heads[0].at.x(), 7);
+    EXPECT_EQ(heads[1].at.x(), 19);
+    EXPECT_EQ(heads[3].at.x(), 31);
+    // Stem down, the main head two head widths left of the stem: its sign 2 px left of it (7 − 24 − 6 − 2).
+    std::vector<int> downColumns = {1, 0};
+    std::vector<AccidentalGlyph> headSign = {std::nullopt, std::nullopt};
+    g = noteOf(1, true);
+    g.accidental = QChar(0xE260);
+    g.chordOffsets = cluster;
+    g.chordAccidentals = headSign;
+    g.headDisplaced = 2;
+    g.chordDisplaced = &downColumns;
+    heads = shapes<GlyphItem>(draw(g));
+    ASSERT_EQ(heads.size(), 4u);
+    EXPECT_EQ(heads[0].at.x(), 7 - 24);
+    EXPECT_EQ(heads[1].code, 0xE260);
+    EXPECT_EQ(heads[1].at.x(), 7 - 24 - 6 - 2);
+    EXPECT_EQ(heads[2].at.x(), 7 - 12);
+    EXPECT_EQ(heads[3].at.x(), 7);
 }
 
 TEST(NoteGlyph, RestsColoursOvalsAndSelection)

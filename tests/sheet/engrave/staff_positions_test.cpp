@@ -214,7 +214,7 @@ TEST(StaffPositions, ChordsAndSeconds)
     EXPECT_EQ(p.steps[0], -6);
     EXPECT_EQ(p.notes[0].chordOffsets, (std::vector<int>{1, 2}));
     EXPECT_FALSE(p.notes[0].headDisplaced);
-    EXPECT_EQ(p.notes[0].chordDisplaced, (std::vector<bool>{true, false}));
+    EXPECT_EQ(p.notes[0].chordDisplaced, (std::vector<int>{1, 0}));
     EXPECT_EQ(merged(p), (std::vector<bool>{false, true, true}));
     EXPECT_EQ(column(p, [](const NoteOnStaff& n) { return n.headOf; }), (std::vector<int>{-1, 0, 0}));
     EXPECT_EQ(p.drawnStep(2), -4);
@@ -226,7 +226,7 @@ TEST(StaffPositions, ChordsAndSeconds)
     p = computeStaffPositions(singles({note(0, 4, 64), note(0, 4, 62)}), none, true, chordBased());
     EXPECT_EQ(p.notes[0].chordOffsets, std::vector<int>{-1});
     EXPECT_TRUE(p.notes[0].headDisplaced);
-    EXPECT_EQ(p.notes[0].chordDisplaced, std::vector<bool>{false});
+    EXPECT_EQ(p.notes[0].chordDisplaced, std::vector<int>{0});
     // Different lengths, or a tuplet member, at the same start are separate glyphs.
     p = computeStaffPositions(singles({note(0, 1, 60), note(0, 2, 64)}), none, true, chordBased());
     EXPECT_EQ(merged(p), (std::vector<bool>{false, false}));
@@ -244,16 +244,26 @@ TEST(StaffPositions, SecondsStandAsideByTheStemsWay)
         const char* name;
         std::vector<int> offsets;  // of the further notes, from the head
         bool stemDown;
-        bool headAside;
-        std::vector<bool> aside;
+        int headAside;       // head widths across the stem
+        std::vector<int> aside;
     } cases[] = {
-        {"C-D, stem up: D right of the stem", {1}, false, false, {true}},
-        {"C-D, stem down: C left of the stem", {1}, true, true, {false}},
-        {"C-D-E, stem down: D left", {1, 2}, true, false, {true, false}},
-        {"C-D-E-F, stem up: D and F right", {1, 2, 3}, false, false, {true, false, true}},
-        {"C-D-E-F, stem down: E and C left", {1, 2, 3}, true, true, {false, true, false}},
-        {"A♭ and A on one step, stem up: the second one aside", {0}, false, false, {true}},
-        {"C-E-G: none", {2, 4}, false, false, {}},
+        {"C-D, stem up: D right of the stem", {1}, false, 0, {1}},
+        {"C-D, stem down: C left of the stem", {1}, true, 1, {0}},
+        {"C-D-E, stem down: D left", {1, 2}, true, 0, {1, 0}},
+        {"C-D-E-F, stem up: D and F right", {1, 2, 3}, false, 0, {1, 0, 1}},
+        {"C-D-E-F, stem down: E and C left", {1, 2, 3}, true, 1, {0, 1, 0}},
+        {"A♭ and A on one step, stem up: the second one aside", {0}, false, 0, {1}},
+        {"C-E-G: none", {2, 4}, false, 0, {}},
+        // Three notes within a second, as 7(♭9♯9) writes its A♭, A♯ and B: two columns cannot hold
+        // them apart, so the one a second or on one step from notes on both sides stands a head
+        // further out, still right of the lower ones under a stem up, left of the upper one over a
+        // stem down.
+        {"A♭, A♯ and B, stem up: A♯ right of the stem, B a head further right", {0, 1}, false, 0, {1, 2}},
+        {"A♭, A♯ and B, stem down: A♭ left of the stem, A♯ a head further left", {0, 1}, true, 1, {2, 0}},
+        // 13(♯11) with its eleventh, C D♭ D E♭ F G♭ A♭ B♭ from C: only the D needs the third column,
+        // the rest alternate.
+        {"C-D♭-D-E♭-F-G♭-A♭-B♭, stem up: D a head beyond D♭", {1, 1, 2, 3, 4, 5, 6}, false, 0,
+         {1, 2, 0, 1, 0, 1, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,8 +5,9 @@
 // on its own into a device that keeps its ink stroke by stroke, and every two items whose ink
 // overlaps are reported, unless the pair is one of those the list below allows, with its reason. So
 // are songs of chord notes in every key as the chord-notes look draws them, songs whose endings begin
-// and end at repeat signs and small lead sheets imported through the program's importer, and on paper
-// nothing may reach where a page may end between two lines.
+// and end at repeat signs and small lead sheets imported through the program's importer, those also
+// in the chord-notes look and the endings without their melody, and on paper nothing may reach where
+// a page may end between two lines.
 
 #include "audio/chord_voicing_table.h"
 #include "base/text_metrics.h"
@@ -1065,8 +1066,15 @@ struct Overlap {
     const Item* b;
 };
 
+// A pair a line too narrow for its notes excuses, and why.
+struct Excused {
+    const char* why;
+    const Item* a;
+    const Item* b;
+};
+
 std::vector<std::pair<const Item*, const Item*>> overlapsOf(const std::vector<Item>& items, const Crowding& crowding,
-                                                            std::map<std::string, int>& excused)
+                                                            std::vector<Excused>& excused)
 {
     std::vector<size_t> order(items.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -1094,7 +1102,7 @@ std::vector<std::pair<const Item*, const Item*>> overlapsOf(const std::vector<It
             if (!touching || allowedBecause(a, b))
                 continue;
             if (const char* why = crowdedBecause(a, b, crowding))
-                ++excused[why];
+                excused.push_back({why, &a, &b});
             else
                 out.emplace_back(&a, &b);
         }
@@ -1115,25 +1123,76 @@ std::vector<Setting> everySetting()
     return settings;
 }
 
+// How many pairs an audit may excuse in lines too narrow for their notes, in one layout and over
+// all of them: what each excuses today. A change that crowds the notes further, or drops a clearance
+// the crowding hides, excuses more; an audit not named here may excuse none.
+struct ExcuseCeiling {
+    const char* audit;  // the test's name
+    int inOneLayout;
+    int total;
+};
+const ExcuseCeiling kExcuseCeilings[] = {
+    {"NothingDrawnOnAnythingElseInEverySetting", 651, 6282},
+    {"ChordNotesDrawnAsEngraversWriteThem", 0, 0},
+    {"EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage", 1115, 3944},
+    {"ChordNotesOfRealLeadSheetsOnEveryPage", 116, 274},
+};
+
+ExcuseCeiling excuseCeilingOf(const std::string& audit)
+{
+    for (const ExcuseCeiling& c : kExcuseCeilings)
+        if (audit == c.audit)
+            return c;
+    return {"", 0, 0};
+}
+
+// Two items whose ink meets, the one of the kind listed first first: what they are (their kinds),
+// and where (the layout, their bars and boxes).
+struct Meeting {
+    std::string kinds;
+    std::string where;
+};
+Meeting meetingOf(const std::string& layout, const Item& a, const Item& b)
+{
+    const Item& x = a.kind <= b.kind ? a : b;
+    const Item& y = a.kind <= b.kind ? b : a;
+    std::ostringstream where;
+    where << layout << ": bar " << x.bar + 1 << " " << ink_boxes::boxText(x.box) << " and bar " << y.bar + 1 << " "
+          << ink_boxes::boxText(y.box);
+    return {std::string(nameOf(x.kind)) + " on " + nameOf(y.kind), where.str()};
+}
+
 // What the audit found over its layouts: the places where two items' ink overlaps, by the pair of
-// their kinds, and how often a line too narrow for its notes excused a pair, by the reason.
+// their kinds, and how often a line too narrow for its notes excused a pair, by the reason and by
+// the layout, with the first few such pairs.
 struct Findings {
+    static constexpr size_t kExcusedSample = 5;
+
     std::map<std::string, std::vector<std::string>> found;
     std::map<std::string, int> excused;
+    std::vector<std::pair<std::string, int>> excusedByLayout;
+    std::vector<std::string> excusedSample;
     int layouts = 0;
 
     // The overlaps of one laid-out page, named by the song and the setting.
     void take(const std::string& song, const Setting& s, const PageElement& page, const std::vector<Item>& items)
     {
         ++layouts;
-        for (const auto& [a, b] : overlapsOf(items, crowdedBars(page, items), excused)) {
-            const Item& x = a->kind <= b->kind ? *a : *b;
-            const Item& y = a->kind <= b->kind ? *b : *a;
-            std::ostringstream where;
-            where << song << ", " << settingName(s) << ": bar " << x.bar + 1 << " " << ink_boxes::boxText(x.box)
-                  << " and bar " << y.bar + 1 << " " << ink_boxes::boxText(y.box);
-            found[std::string(nameOf(x.kind)) + " on " + nameOf(y.kind)].push_back(where.str());
+        const std::string layout = song + ", " + settingName(s);
+        std::vector<Excused> excusedHere;
+        for (const auto& [a, b] : overlapsOf(items, crowdedBars(page, items), excusedHere)) {
+            const Meeting m = meetingOf(layout, *a, *b);
+            found[m.kinds].push_back(m.where);
         }
+        for (const Excused& e : excusedHere) {
+            ++excused[e.why];
+            if (excusedSample.size() < kExcusedSample) {
+                const Meeting m = meetingOf(layout, *e.a, *e.b);
+                excusedSample.push_back(m.kinds + ", " + m.where);
+            }
+        }
+        if (!excusedHere.empty())
+            excusedByLayout.emplace_back(layout, int(excusedHere.size()));
     }
 
     // An item of that page whose ink reaches where a page may end between two lines.
@@ -1144,8 +1203,9 @@ struct Findings {
     }
 
     // Every place into the file the environment variable names, if it names one (begun anew, or added
-    // to where several audits share the file); the counts printed after `title`; and the count of
-    // overlaps, with four places of each kind in `report`.
+    // to where several audits share the file), and the count of pairs excused in each layout; the
+    // counts printed after `title`, with the excused pairs by reason, the layout that excuses the most
+    // and a sample of them; and the count of overlaps, with four places of each kind in `report`.
     size_t report(const std::string& title, const char* dumpVariable, std::string& report,
                   std::ios::openmode dumpMode = std::ios::out) const
     {
@@ -1154,6 +1214,8 @@ struct Findings {
             for (const auto& [pair, places] : found)
                 for (const std::string& place : places)
                     out << pair << " | " << place << "\n";
+            for (const auto& [layout, count] : excusedByLayout)
+                out << "excused " << count << " | " << layout << "\n";
         }
         std::ostringstream byKind;
         size_t total = 0;
@@ -1166,10 +1228,43 @@ struct Findings {
         std::ostringstream known;
         for (const auto& [why, count] : excused)
             known << "\n  " << count << ": " << why;
+        const ExcuseCeiling ceiling = excuseCeilingOf(auditName());
+        if (const auto most = mostExcused(); most != excusedByLayout.end())
+            known << "\n  " << excusedTotal() << " in " << excusedByLayout.size() << " layouts (at most "
+                  << ceiling.total << "), the most in one " << most->second << " (at most " << ceiling.inOneLayout
+                  << "): " << most->first;
+        for (const std::string& pair : excusedSample)
+            known << "\n      " << pair;
         std::cout << "[ ink audit ] " << title << layouts << " layouts; " << total
                   << " overlaps; excused in lines too narrow for their notes:" << known.str() << std::endl;
         report = byKind.str();
         return total;
+    }
+
+    // The excused pairs held to the audit's ceiling: a layout that excuses more than the most in one,
+    // named, or more over all of them, fails the test.
+    void expectExcusedWithinCeiling() const
+    {
+        const std::string audit = auditName();
+        const ExcuseCeiling ceiling = excuseCeilingOf(audit);
+        for (const auto& [layout, count] : excusedByLayout)
+            EXPECT_LE(count, ceiling.inOneLayout) << "pairs excused in " << layout;
+        EXPECT_LE(excusedTotal(), ceiling.total) << "pairs excused by " << audit << " over " << layouts << " layouts";
+    }
+
+private:
+    static std::string auditName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+    int excusedTotal() const
+    {
+        int n = 0;
+        for (const auto& [layout, count] : excusedByLayout)
+            n += count;
+        return n;
+    }
+    std::vector<std::pair<std::string, int>>::const_iterator mostExcused() const
+    {
+        return std::max_element(excusedByLayout.begin(), excusedByLayout.end(),
+                                [](const auto& x, const auto& y) { return x.second < y.second; });
     }
 };
 
@@ -1204,6 +1299,7 @@ TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
                                              " settings = ",
                                          "INK_AUDIT_DUMP", report);
     EXPECT_EQ(total, 0u) << findings.layouts << " layouts; overlaps by kind:" << report;
+    findings.expectExcusedWithinCeiling();
 }
 
 
@@ -1442,6 +1538,7 @@ TEST_F(InkAudit, ChordNotesDrawnAsEngraversWriteThem)
     std::string report;
     const size_t total = findings.report("chord notes: ", "CHORD_NOTES_AUDIT_DUMP", report);
     EXPECT_EQ(total, 0u) << findings.layouts << " layouts of chord notes; overlaps by kind:" << report;
+    findings.expectExcusedWithinCeiling();
 }
 
 // ---- The cases found one at a time, each as a row ----
@@ -1573,6 +1670,62 @@ struct ChordNotesRow {
     ChordVoicingStyle voicing = ChordVoicingStyle::smooth;
     bool chordNotesLook = true;  // else the melody shows
 };
+
+// A row's page: its song laid out in the row's setting, style, voicing and look, with what it draws.
+struct DrawnPage {
+    std::vector<Item> items;
+    Crowding crowding;
+};
+
+// Many rows ask of one page: each song is laid out once for each setting, style, voicing and look.
+class DrawnPages {
+public:
+    explicit DrawnPages(const QFontTextMetrics& metrics) : metrics_(metrics) {}
+
+    const DrawnPage& of(const ChordNotesRow& c)
+    {
+        const auto key = std::tuple(&c.song, c.setting.mode, c.setting.notesInModeA, c.setting.print,
+                                    c.setting.barsPerLine, c.style, c.voicing, c.chordNotesLook);
+        auto found = pages_.find(key);
+        if (found == pages_.end()) {
+            Song song = c.song;
+            song.barsPerLine = c.setting.barsPerLine;
+            PageElement shown(metrics_);
+            showChordNotes(shown, song, c.setting, c.style, c.voicing, c.chordNotesLook);
+            std::vector<Item> inventory = inventoryOf(shown, metrics_, c.style);
+            Crowding crowded = crowdedBars(shown, inventory);
+            found = pages_.emplace(key, DrawnPage{std::move(inventory), std::move(crowded)}).first;
+        }
+        return found->second;
+    }
+
+private:
+    const QFontTextMetrics& metrics_;
+    std::map<std::tuple<const Song*, SongModus, bool, bool, int, NoteStyle, ChordVoicingStyle, bool>, DrawnPage> pages_;
+};
+
+// The least room between the row's two kinds' ink on its page, or no two heads of one chord on each
+// other.
+void expectClear(const ChordNotesRow& c, const DrawnPage& page)
+{
+    const std::vector<Item>& items = page.items;
+    if (c.a == Kind::head && c.b == Kind::head) {
+        int onEachOther = 0;
+        int chords = 0;
+        for (const Item& x : items)
+            for (const Item& y : items)
+                if (&x < &y && x.kind == Kind::head && y.kind == Kind::head && sameNote(x, y)) {
+                    ++chords;
+                    onEachOther += headsTouchOnly(x, y) || !ink_boxes::overlap(x.box, y.box) ? 0 : 1;
+                }
+        ASSERT_GT(chords, 0) << "no chords";
+        EXPECT_EQ(onEachOther, 0);
+        return;
+    }
+    const std::optional<double> gap = leastGap(items, c.a, c.b, c.ofOneNote, &page.crowding);
+    ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
+    EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
+}
 
 TEST_F(InkAudit, ChordNotesCasesAreClear)
 {
@@ -1721,44 +1874,10 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
         {"a chord's tail on screen: its beam ends at the frame's line, which shows between it and the chord's own",
          audit[0].song.song, screenB8, Kind::tail, Kind::frame, 0.0, audit[0].song.style, false, audit[0].voicing},
     };
-    // Many rows ask of one page: each song is laid out once for each setting, style, voicing and look.
-    struct Drawn {
-        std::vector<Item> items;
-        Crowding crowding;
-    };
-    std::map<std::tuple<const Song*, SongModus, bool, bool, int, NoteStyle, ChordVoicingStyle, bool>, Drawn> drawn;
+    DrawnPages pages(metrics_);
     for (const ChordNotesRow& c : rows) {
         SCOPED_TRACE(c.name);
-        const auto page = std::tuple(&c.song, c.setting.mode, c.setting.notesInModeA, c.setting.print,
-                                     c.setting.barsPerLine, c.style, c.voicing, c.chordNotesLook);
-        auto found = drawn.find(page);
-        if (found == drawn.end()) {
-            Song song = c.song;
-            song.barsPerLine = c.setting.barsPerLine;
-            PageElement shown(metrics_);
-            showChordNotes(shown, song, c.setting, c.style, c.voicing, c.chordNotesLook);
-            std::vector<Item> inventory = inventoryOf(shown, metrics_, c.style);
-            Crowding crowded = crowdedBars(shown, inventory);
-            found = drawn.emplace(page, Drawn{std::move(inventory), std::move(crowded)}).first;
-        }
-        const std::vector<Item>& items = found->second.items;
-        const Crowding& crowding = found->second.crowding;
-        if (c.a == Kind::head && c.b == Kind::head) {
-            int onEachOther = 0;
-            int chords = 0;
-            for (const Item& x : items)
-                for (const Item& y : items)
-                    if (&x < &y && x.kind == Kind::head && y.kind == Kind::head && sameNote(x, y)) {
-                        ++chords;
-                        onEachOther += headsTouchOnly(x, y) || !ink_boxes::overlap(x.box, y.box) ? 0 : 1;
-                    }
-            ASSERT_GT(chords, 0) << "no chords";
-            EXPECT_EQ(onEachOther, 0);
-            continue;
-        }
-        const std::optional<double> gap = leastGap(items, c.a, c.b, c.ofOneNote, &crowding);
-        ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
-        EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
+        expectClear(c, pages.of(c));
     }
 }
 
@@ -2178,7 +2297,7 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
     page.update(u);
     for (int l = 0; l < page.layout().lineCount(); ++l)
         EXPECT_FALSE(page.line(l)->geometry().notesCrowded) << "line " << l + 1;
-    std::map<std::string, int> excused;
+    std::vector<Excused> excused;
     const std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
     EXPECT_EQ(overlapsOf(items, Crowding{}, excused).size(), 0u);
 }
@@ -2350,6 +2469,7 @@ TEST_F(InkAudit, EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage)
                                              std::to_string(multiPage) + " prints of several pages) = ",
                                          "INK_AUDIT_DUMP", report, std::ios::app);
     EXPECT_EQ(total, 0u) << findings.layouts << " layouts; overlaps by kind:" << report;
+    findings.expectExcusedWithinCeiling();
 }
 
 // What the widened audit found, each as a row asking the least room between the two kinds' ink.
@@ -2474,6 +2594,180 @@ TEST_F(InkAudit, APrintedBarHoldsTheRoomItsFirstNameNeedsBeforeTheNext)
     }
 }
 
+
+// ---- Chord notes of real lead sheets ----
+
+// The lead sheets as they are read: imported (File › Import keeps each bar's melody and draws the
+// chords' notes where a bar has none) with their melodies, and in the chord-notes look, which shows
+// every bar's chords as notes instead; and the songs of endings at repeat signs without their melody,
+// which show their chords' notes as they stand.
+struct RealChordNotesCase {
+    SongCase song;
+    bool chordNotesLook;
+};
+
+// The song with every bar's melody taken out: the bars draw their chords' notes.
+Song withoutMelody(const Song& song)
+{
+    BarList bars;
+    for (const BarPtr& bar : song.bars)
+        bars.push_back(bar->copyShared({.notes = std::vector<Note>{}}));
+    return song.copyWith({.bars = std::move(bars), .autoChordNotesMode = AutoChordNotesMode::triad});
+}
+
+std::vector<RealChordNotesCase> realChordNotesSongs()
+{
+    std::vector<RealChordNotesCase> out;
+    for (const char* file : {"jazz_chart", "pop_song", "tuplets", "long_song"}) {
+        const Song song = importedSong(QString::fromLatin1(file) + QStringLiteral(".musicxml"));
+        out.push_back({{std::string(file) + ", as imported", song}, false});
+        out.push_back({{std::string(file) + ", chord-notes look", song}, true});
+    }
+    out.push_back({{"endings without notes, C, 4/4, Sebastian", withoutMelody(endingsSong(0, 0, {4, 4}, 1))}, false});
+    out.push_back({{"endings without notes, 3 flats, 3/4, Bravura", withoutMelody(endingsSong(0, 3, {3, 4}, 2)),
+                    NoteStyle::bravura},
+                   false});
+    out.push_back({{"endings without notes, 4 sharps, 6/8, Petaluma", withoutMelody(endingsSong(4, 0, {6, 8}, 3)),
+                    NoteStyle::petaluma},
+                   false});
+    out.push_back({{"endings without notes, 6 flats, 12/8, ovals", withoutMelody(endingsSong(0, 6, {12, 8}, 4)),
+                    NoteStyle::ovals},
+                   false});
+    return out;
+}
+
+// Modes A with notes and B, at 4 and 8 bars a line, on paper and on screen, each chord voiced
+// smoothly, in blocks and richly: nothing drawn on anything else but for the pairs the list above
+// allows, and on paper nothing where a page may end between two lines.
+TEST_F(InkAudit, ChordNotesOfRealLeadSheetsOnEveryPage)
+{
+    std::vector<Setting> settings;
+    for (const bool print : {true, false})
+        for (const int perLine : {4, 8}) {
+            settings.push_back({"mode A with notes", SongModus::modeA, true, print, perLine});
+            settings.push_back({"mode B", SongModus::modeB, true, print, perLine});
+        }
+    const std::pair<ChordVoicingStyle, const char*> voicings[] = {{ChordVoicingStyle::smooth, "smooth"},
+                                                                  {ChordVoicingStyle::block, "block"},
+                                                                  {ChordVoicingStyle::rich, "rich"}};
+    Findings findings;
+    for (const RealChordNotesCase& c : realChordNotesSongs())
+        for (const auto& [voicing, voicingName] : voicings)
+            for (const Setting& s : settings) {
+                Song song = c.song.song;
+                song.barsPerLine = s.barsPerLine;
+                PageElement page(metrics_);
+                showChordNotes(page, song, s, c.song.style, voicing, c.chordNotesLook);
+                const std::string name = c.song.name + ", " + voicingName + " voicing";
+                const std::vector<Item> items = inventoryOf(page, metrics_, c.song.style);
+                findings.take(name, s, page, items);
+                if (s.print)
+                    for (const Item* item : itemsAcrossPageCuts(page, items))
+                        findings.takeAcrossPageEnd(name, s, *item);
+            }
+    std::string report;
+    const size_t total =
+        findings.report("chord notes of real lead sheets: ", "REAL_CHORD_NOTES_AUDIT_DUMP", report);
+    EXPECT_EQ(total, 0u) << findings.layouts << " layouts of chord notes; overlaps by kind:" << report;
+    findings.expectExcusedWithinCeiling();
+}
+
+// What the chord notes of the real lead sheets ran into, each as a row asking the least room between
+// the two kinds' ink, or for heads that no two of one chord lie on each other.
+TEST_F(InkAudit, ChordNotesOfRealLeadSheetsCasesAreClear)
+{
+    const Setting printB4{"mode B", SongModus::modeB, true, true, 4};
+    const Setting printB8{"mode B", SongModus::modeB, true, true, 8};
+    const Setting screenB8{"mode B", SongModus::modeB, true, false, 8};
+    const Setting printA4{"mode A with notes", SongModus::modeA, true, true, 4};
+    const auto imported = [](const char* file) { return importedSong(QString::fromLatin1(file) + ".musicxml"); };
+    const Song jazz = imported("jazz_chart");
+    const Song pop = imported("pop_song");
+    const Song tuplets = imported("tuplets");
+    const Song longSong = imported("long_song");
+    const Song endingsInC = withoutMelody(endingsSong(0, 0, {4, 4}, 1));
+    const Song endingsIn68 = withoutMelody(endingsSong(4, 0, {6, 8}, 3));
+    const Song endingsIn128 = withoutMelody(endingsSong(0, 6, {12, 8}, 4));
+    const auto rich = ChordVoicingStyle::rich;
+    const auto block = ChordVoicingStyle::block;
+    const auto smooth = ChordVoicingStyle::smooth;
+    const NoteStyle sebastian = NoteStyle::sebastian;
+    const std::vector<ChordNotesRow> rows = {
+        // The chord-notes look hides the melody: the bars are laid out as they are drawn, with their
+        // chords' notes, so the rows under them begin below those notes' lowest ink.
+        {"the look, long song: the lyrics clear of the chord notes' heads", longSong, printB4, Kind::lyric, Kind::head,
+         2.0, sebastian, false, rich},
+        {"the same: clear of their ledger lines", longSong, printB4, Kind::lyric, Kind::ledger, 2.0, sebastian, false,
+         rich},
+        {"the same: clear of their stems", longSong, printB4, Kind::lyric, Kind::stem, 2.0, sebastian, false, block},
+        {"the same: clear of their ties", longSong, printB4, Kind::lyric, Kind::tie, 2.0, sebastian, false, smooth},
+        {"the same: clear of their signs", longSong, printB4, Kind::lyric, Kind::accidental, 2.0, sebastian, false,
+         rich},
+        {"the look, pop song: the lyrics clear of the chord notes' heads", pop, printB4, Kind::lyric, Kind::head, 2.0,
+         sebastian, false, rich},
+        {"the look, jazz chart: a jump text clear of the chord notes' stems", jazz, printB8, Kind::jumpText,
+         Kind::stem, 2.0, sebastian, false, block},
+        {"the look, long song: a section label of the line below clear of the chord notes' heads", longSong, printB8,
+         Kind::sectionLabel, Kind::head, 2.0, sebastian, false, rich},
+        {"the look, tuplets: the chord names of the line below clear of the chord notes' heads", tuplets, printB4,
+         Kind::chordName, Kind::head, 2.0, sebastian, false, rich},
+        {"the look, jazz chart: a chord's heads at a bar's end clear of its barline", jazz, printB8, Kind::head,
+         Kind::barline, 1.0, sebastian, false, smooth},
+        {"the look, tuplets: a dotted chord's dots clear of its barline", tuplets, printB8, Kind::dot, Kind::barline,
+         1.0, sebastian, false, smooth},
+        {"the look, tuplets: two chords' ledger lines apart", tuplets, printB8, Kind::ledger, Kind::ledger, 0.5,
+         sebastian, false, smooth},
+        // Chords voiced below middle C reach lower than a stack from there: the jump text below them
+        // on screen keeps clear of them too.
+        {"the look on screen, jazz chart, chords voiced richly: a jump text clear of their heads", jazz, screenB8,
+         Kind::jumpText, Kind::head, 2.0, sebastian, false, rich},
+        // 13(♯11) with its eleventh holds D♭ and D between C and E♭: two columns cannot hold them apart.
+        {"the look, jazz chart, 13(♯11) with its eleventh: no two heads of a chord on each other", jazz, printB4,
+         Kind::head, Kind::head, 0.0, sebastian, true, block},
+        {"the same on screen, voiced smoothly", jazz, screenB8, Kind::head, Kind::head, 0.0, sebastian, true, smooth},
+        // A ledger line carries a head moved aside a little past it: the next chord's signs, and its
+        // ledger lines, keep clear of that.
+        {"chords without a melody, voiced richly: a ledger line past a head moved aside clear of the next chord's "
+         "signs",
+         endingsInC, printB8, Kind::ledger, Kind::accidental, 1.0, sebastian, false, rich, false},
+        {"the same in 6/8 with four sharps, in Petaluma, 4 a line", endingsIn68, printB4, Kind::ledger,
+         Kind::accidental, 1.0, NoteStyle::petaluma, false, rich, false},
+        {"the look, jazz chart, voiced richly: the next chord's ledger line clear of that one", jazz, printB8,
+         Kind::ledger, Kind::ledger, 0.5, sebastian, false, rich},
+        // A line of 12/8 with six flats, its chords in blocks and some of them tied to themselves: the
+        // line is too narrow for their ties' least length as well, which gives way before any ink
+        // meets. On paper the dots of oval heads are as wide as the inventory takes a head to be.
+        {"chords without a melody in 12/8 with oval heads, 8 a line, in blocks: a dotted chord's dots clear of the "
+         "next chord's signs",
+         endingsIn128, printB8, Kind::head, Kind::accidental, 0.5, NoteStyle::ovals, false, block, false},
+        {"the same: clear of their bar's barlines", endingsIn128, printB8, Kind::head, Kind::barline, 0.5,
+         NoteStyle::ovals, false, block, false},
+        {"the same: clear of a repeat sign's flags", endingsIn128, printB8, Kind::head, Kind::repeatFlag, 0.5,
+         NoteStyle::ovals, false, block, false},
+    };
+    DrawnPages pages(metrics_);
+    for (const ChordNotesRow& c : rows) {
+        SCOPED_TRACE(c.name);
+        expectClear(c, pages.of(c));
+    }
+
+    // The melody the look hides draws no tie over a barline either (the jazz chart ties an A♭ over
+    // the barline of bars 2 and 3).
+    for (const Setting& s : {printB4, printA4, screenB8}) {
+        SCOPED_TRACE(settingName(s));
+        Song song = jazz;
+        song.barsPerLine = s.barsPerLine;
+        PageElement melody(metrics_);
+        showChordNotes(melody, song, s, sebastian, smooth, false);
+        const std::vector<Item> withMelody = inventoryOf(melody, metrics_, sebastian);
+        ASSERT_GT(std::count_if(withMelody.begin(), withMelody.end(), [](const Item& i) { return i.kind == Kind::crossTie; }),
+                  0);
+        PageElement look(metrics_);
+        showChordNotes(look, song, s, sebastian, smooth, true);
+        const std::vector<Item> items = inventoryOf(look, metrics_, sebastian);
+        EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const Item& i) { return i.kind == Kind::crossTie; }), 0);
+    }
+}
 
 }  // namespace
 
