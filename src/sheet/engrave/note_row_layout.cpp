@@ -867,6 +867,14 @@ NoteRowLayout PreparedNoteRow::layout(std::optional<double> chordInkBottom)
     return drawNoteRow(row_, context_, measures_, std::move(spelled_), staff_, beams, bows, tuplets);
 }
 
+RowTieEnds PreparedNoteRow::tieEnds() const
+{
+    // They read the row's measures, staff and notes, nothing that the later stages draw.
+    Drawing d(row_, context_, measures_, staff_);
+    d.out.resolved = spelled_.notes;
+    return tieEndsOf(d, spelled_);
+}
+
 NoteRowLayout layoutNoteRow(const NotesRow& row, const NoteRowContext& ctx, double width, double height)
 {
     return PreparedNoteRow(row, ctx, width, height).layout(row.chordInkBottom);

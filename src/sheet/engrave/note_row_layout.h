@@ -113,6 +113,9 @@ public:
     // The rest of the stages, once; in print the chord names' ink ends where given (see
     // NotesRow::chordInkBottom).
     NoteRowLayout layout(std::optional<double> chordInkBottom);
+    // The chords a tie over a barline joins, as layout() would give them, without drawing the row:
+    // the line's ties ask this of every bar they pass.
+    RowTieEnds tieEnds() const;
 
 private:
     NotesRow row_;

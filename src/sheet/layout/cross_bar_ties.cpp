@@ -230,7 +230,7 @@ std::function<std::optional<RowTieEnds>(int)> tieEndsInLine(const SheetLayout& l
         NotesRow row = layout_pass::notesRowInLine(layout, b, engraved->reaching[size_t(i)]);
         row.preExtensionHeadAt =
             layout_pass::preExtensionHeadAt(layout, b, i > 0 ? engraved->reaching[size_t(i - 1)] : std::nullopt);
-        RowTieEnds ends = layoutNoteRow(row, noteRowContext(layout), b.staff.width(), b.staff.height()).tieEnds;
+        RowTieEnds ends = PreparedNoteRow(std::move(row), noteRowContext(layout), b.staff.width(), b.staff.height()).tieEnds();
         // From the row's box to the bar row's.
         const QPointF at = b.staff.topLeft() - origin;
         for (std::optional<ChordAtEdge>* chord : {&ends.first, &ends.last, &ends.early}) {
