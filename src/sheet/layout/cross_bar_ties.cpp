@@ -126,16 +126,25 @@ public:
     {
         return headX(i, lastDrawnSegmentStart(note, line_.syncopationSingleGlyph, length(i), beatUnit(i)));
     }
-    // How far right of its head a tie from the note's last drawn piece begins: beyond the dot of a
-    // dotted piece where the tie runs under the heads, at the dot's height (the widest dot of the
-    // glyph styles).
-    double pastDot(int i, const Note& note, bool above) const
+    // How far right of its head a tie from the note's last drawn piece, written at the step, begins:
+    // beyond the dot of a dotted piece where the tie runs at the dot's height (the widest dot of the
+    // glyph styles). That is under the heads, and over them from a head in a space, whose dot stands
+    // beside it; a head on a line has its dot in the space above, under the tie's curve.
+    double pastDot(int i, const Note& note, bool above, int step) const
     {
         const double start = lastDrawnSegmentStart(note, line_.syncopationSingleGlyph, length(i), beatUnit(i));
         const double value = std::min(note.startBeat + note.lengthBeats, length(i)) - start;
-        if (above || !isDottedNoteValue(value))
+        if ((above && step % 2 == 0) || !isDottedNoteValue(value))
             return 0.0;
         return dotCentreFromHead(NoteStyle::bravura, t_, value) + dotInkHalfWidth(NoteStyle::bravura, t_);
+    }
+
+    // Where a tie from a head beginning `past` right of it (beyond its dot) to `to` begins: in a line
+    // too narrow for that, no further right than leaves it a short tie's length, so that a tie is
+    // never lost, and never left of its head.
+    double tieStart(double head, double past, double to) const
+    {
+        return std::max(head, std::min(head + past, to - 8.0 * t_));
     }
 
     bool modeB(int i) const
@@ -439,8 +448,9 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const double y1 = f - 10.0 * t - 4.5 * t * s1;
             const double y2 = f - 10.0 * t - 4.5 * t * s2;
             const bool above = s1 >= 0;
-            add(j, CrossBarTie{.fromX = r.tailHeadX(j, m) + r.pastDot(j, m, above),
-                               .toX = r.tieEnd(j + 1, r.headX(j + 1, m2.startBeat), m2, s2),
+            const double to = r.tieEnd(j + 1, r.headX(j + 1, m2.startBeat), m2, s2);
+            add(j, CrossBarTie{.fromX = r.tieStart(r.tailHeadX(j, m), r.pastDot(j, m, above, s1), to),
+                               .toX = to,
                                .y = above ? std::min(y1, y2) : std::max(y1, y2),
                                .above = above});
             continue;
@@ -615,7 +625,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const int s = line.nextLineTiedIn ? line.nextLineTiedIn->step : r.stepOf(*m, last);
             // Each half of a tie across a line break stays inside its line: this one ends at the
             // line's end, the other begins at the next line's start.
-            add(n - 1, CrossBarTie{.fromX = r.tailHeadX(n - 1, *m) + r.pastDot(n - 1, *m, s >= 0),
+            add(n - 1, CrossBarTie{.fromX = r.tieStart(r.tailHeadX(n - 1, *m), r.pastDot(n - 1, *m, s >= 0, s), right),
                                    .toX = right,
                                    .y = f - 4.5 * t - 4.5 * t * s,
                                    .above = s >= 0});

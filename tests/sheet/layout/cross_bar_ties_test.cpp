@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -219,6 +220,50 @@ TEST(CrossBarTies, TheHalvesOfATieAcrossALineBreakStayInsideTheirLines)
     EXPECT_GE(crossBarTieBounds(arriving[0], 1.0, false).left(), 0.0);
     // After a print header the arriving half starts at the header's end.
     EXPECT_DOUBLE_EQ(computeCrossBarTies(start.line, start.widths, start.lefts, 145.0)[0].fromX, 145.0);
+}
+
+// A dotted half filling a bar of 3/4, tied to the next bar's first note: the tie begins right of the
+// dot where it runs at the dot's height (under the heads, and over a head in a space, whose dot
+// stands beside it), beyond the head's ink (6 px on screen), the room to the dot's centre (4.5) and
+// the dot's ink (2.25) of the widest dot; over a head on a line it begins at the head, whose dot
+// stands in the space above. In a line too narrow for that it still has a short tie's length.
+TEST(CrossBarTies, ATieFromADottedNoteBeginsRightOfItsDot)
+{
+    struct Row {
+        const char* name;
+        int pitch;
+        bool above;
+        double pastHead;  // how far right of the tie from a head on the middle line it begins
+    };
+    const std::vector<Row> rows{
+        {"on the middle line: over the heads, from the head", 71, true, 0.0},
+        {"in the space above: over the heads, past the dot", 72, true, 12.75},
+        {"in the space below: under the heads, past the dot", 69, false, 12.75},
+    };
+    const auto line = [](int pitch, double width) {
+        TieLine t({chordBar({}, {tiedNote(0, 3, pitch, true)}), chordBar({}, {tiedNote(0, 3, pitch, false)})});
+        t.line.lengths.assign(2, 3.0);
+        t.widths.assign(2, width);
+        t.lefts = {0.0, width, 2.0 * width};
+        return t;
+    };
+    const std::vector<CrossBarTie> fromLine = line(71, 200.0).ties();
+    ASSERT_EQ(fromLine.size(), 1u);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<CrossBarTie> ties = line(row.pitch, 200.0).ties();
+        ASSERT_EQ(ties.size(), 1u);
+        EXPECT_EQ(ties[0].above, row.above);
+        EXPECT_NEAR(ties[0].fromX - fromLine[0].fromX, row.pastHead, 1e-9);
+        // Bars of 12 px leave no room past the dot: the tie starts nearer its head, never left of it,
+        // and is still drawn.
+        const std::vector<CrossBarTie> narrow = line(row.pitch, 12.0).ties();
+        const std::vector<CrossBarTie> head = line(71, 12.0).ties();
+        ASSERT_EQ(narrow.size(), 1u);
+        EXPECT_GE(narrow[0].toX - narrow[0].fromX, std::min(8.0, narrow[0].toX - head[0].fromX));
+        EXPECT_GE(narrow[0].fromX, head[0].fromX);
+        EXPECT_FALSE(crossBarTieBounds(narrow[0], 1.0, false).isEmpty());
+    }
 }
 
 TEST(CrossBarTies, ModeALineDrawsEveryTieFlatBelow)

@@ -502,6 +502,20 @@ bool isHeadGlyph(char16_t c)
     return c >= 0xE0A0 && c <= 0xE0FF;
 }
 
+// Drawn ovals tell a head from a dot by their shape, whatever their size: a head is an ellipse
+// tilted as a pen writes it, a dot a filled circle upright. A print's dot is as wide as a small
+// screen head, so a width alone would take it for one. What is neither (the selection ring) is
+// no ink of the note.
+bool isOvalHead(const OvalItem& o)
+{
+    return o.rotation != 0.0;
+}
+
+bool isOvalDot(const OvalItem& o)
+{
+    return o.rotation == 0.0 && o.stroke == 0.0 && o.width == o.height;
+}
+
 // What a note-row item is.
 std::optional<Kind> kindOf(const DisplayItem& item)
 {
@@ -530,8 +544,12 @@ std::optional<Kind> kindOf(const DisplayItem& item)
         }
         if (std::holds_alternative<RectItem>(item.shape))
             return Kind::stem;
-        if (const auto* o = std::get_if<OvalItem>(&item.shape))
-            return o->width < 3.5 ? Kind::dot : Kind::head;
+        if (const auto* o = std::get_if<OvalItem>(&item.shape)) {
+            if (isOvalHead(*o))
+                return Kind::head;
+            if (isOvalDot(*o))
+                return Kind::dot;
+        }
         return std::nullopt;  // the selection ring
     case NoteRowLayer::beams: return Kind::beam;
     case NoteRowLayer::tupletBrackets:
@@ -591,7 +609,7 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
             std::optional<double> x;
             if (const auto* g = std::get_if<GlyphItem>(&item.shape); g && isHeadGlyph(g->code))
                 x = g->at.x();
-            if (const auto* o = std::get_if<OvalItem>(&item.shape); o && o->width >= 3.5)
+            if (const auto* o = std::get_if<OvalItem>(&item.shape); o && isOvalHead(*o))
                 x = o->centre.x();
             if (!x || *x <= line.left() || *x >= line.right())
                 continue;
@@ -794,11 +812,17 @@ void takeLine(Inventory& inv, const PageElement& page, int index, const TextMetr
     if (g.barCount == 0)
         return;
     const auto bows = lineBows(sheet_overlays::crossBarTieLineOf(layout, index), g.barWidths, g.barLefts, g.headerWidth);
-    for (const CrossBarTie& bow : bows)
-        inv.add(Kind::crossTie, -1, -1, [&](QPainter& p) {
+    for (const CrossBarTie& bow : bows) {
+        // A tie over a barline belongs to the bar it starts in.
+        int from = 0;
+        while (from + 1 < g.barCount && size_t(from + 1) < g.barLefts.size() &&
+               g.barLefts[size_t(from + 1)] + g.headerWidth <= bow.fromX)
+            ++from;
+        inv.add(Kind::crossTie, g.firstBar + from, -1, [&](QPainter& p) {
             p.translate(g.left, layout.barRowTop(index));
             paintCrossBarTies(p, {bow}, print ? 1.5 : 1.0, print);
         });
+    }
     if (g.hasVolta) {
         std::vector<BarPtr> bars;
         for (int i = 0; i < g.barCount; ++i)
@@ -1038,6 +1062,11 @@ const char* crowdedBecause(const Item& a, const Item& b, const Crowding& crowdin
     }
     const Item& note = ofTheNotes(a.kind) ? a : b;
     const Item& other = &note == &a ? b : a;
+    // A tie over a barline begins right of its note's dot where the line leaves it the room; in a
+    // line too narrow it keeps a short length, over the dots there.
+    if (ofTheNotes(note.kind) && crowding.bars.count(note.bar) && other.kind == Kind::crossTie &&
+        (note.bar == other.bar || note.bar == other.bar + 1))
+        return "notes of a line too narrow for them, on a tie over their barline";
     if (ofTheNotes(note.kind) && crowding.bars.count(note.bar) &&
         oneOf(other.kind, Kind::barline, Kind::repeatFlag, Kind::frame) &&
         (other.bar == note.bar || other.bar == note.bar + 1))
@@ -1134,7 +1163,7 @@ struct ExcuseCeiling {
 const ExcuseCeiling kExcuseCeilings[] = {
     {"NothingDrawnOnAnythingElseInEverySetting", 651, 6282},
     {"ChordNotesDrawnAsEngraversWriteThem", 0, 0},
-    {"EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage", 1115, 3944},
+    {"EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage", 1116, 3947},
     {"ChordNotesOfRealLeadSheetsOnEveryPage", 116, 274},
 };
 
@@ -2505,6 +2534,14 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
     const Song longSong = importedSong(QStringLiteral("long_song.musicxml"));
     const Song popSong = importedSong(QStringLiteral("pop_song.musicxml"));
     const Song endingsIn128 = endingsSong(0, 6, {12, 8}, 4);
+    // In 12/8 a dotted half and two dotted quarters, the last tied to the next bar's dotted quarter
+    // of the same pitch: on the middle line its dot stands in the space above, in a space beside it.
+    const auto tiedDotted = [](int pitch) {
+        return plainSong(0, 0, {12, 8}, 8, [pitch](int, Bar& bar) {
+            bar.notes = {note(0.0, 3.0, pitch), note(3.0, 1.5, pitch), note(4.5, 1.5, pitch)};
+            bar.notes.back().bowToNext = BowToNext::tie;
+        });
+    };
     // Bars of notes without chords: the chord row shows its empty slots' outlines.
     const Song unnamed = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) { bar.chordBars.clear(); });
     const std::vector<ClearCase> cases = {
@@ -2547,6 +2584,11 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
         {"mode B, 8 a line, in 12/8 with oval heads, a line too narrow for its notes: the ledger line under a chord "
          "is the chord's, not that of the flagged note set over the chord, so its own notes keep clear of it",
          endingsIn128, printB8, Kind::ledger, Kind::flag, 0.5, NoteStyle::ovals, true},
+        {"mode B, 4 a line, in 12/8 with oval heads: a dotted quarter on the middle line tied over the barline, the "
+         "tie clear of its dot",
+         tiedDotted(71), printB4, Kind::dot, Kind::crossTie, 1.0, NoteStyle::ovals},
+        {"the same in a space", tiedDotted(72), printB4, Kind::dot, Kind::crossTie, 1.0, NoteStyle::ovals},
+        {"the same under the middle line", tiedDotted(69), printB4, Kind::dot, Kind::crossTie, 1.0, NoteStyle::ovals},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -2736,13 +2778,13 @@ TEST_F(InkAudit, ChordNotesOfRealLeadSheetsCasesAreClear)
          Kind::ledger, Kind::ledger, 0.5, sebastian, false, rich},
         // A line of 12/8 with six flats, its chords in blocks and some of them tied to themselves: the
         // line is too narrow for their ties' least length as well, which gives way before any ink
-        // meets. On paper the dots of oval heads are as wide as the inventory takes a head to be.
+        // meets.
         {"chords without a melody in 12/8 with oval heads, 8 a line, in blocks: a dotted chord's dots clear of the "
          "next chord's signs",
-         endingsIn128, printB8, Kind::head, Kind::accidental, 0.5, NoteStyle::ovals, false, block, false},
-        {"the same: clear of their bar's barlines", endingsIn128, printB8, Kind::head, Kind::barline, 0.5,
+         endingsIn128, printB8, Kind::dot, Kind::accidental, 0.5, NoteStyle::ovals, false, block, false},
+        {"the same: clear of their bar's barlines", endingsIn128, printB8, Kind::dot, Kind::barline, 0.5,
          NoteStyle::ovals, false, block, false},
-        {"the same: clear of a repeat sign's flags", endingsIn128, printB8, Kind::head, Kind::repeatFlag, 0.5,
+        {"the same: clear of a repeat sign's flags", endingsIn128, printB8, Kind::dot, Kind::repeatFlag, 0.5,
          NoteStyle::ovals, false, block, false},
     };
     DrawnPages pages(metrics_);
