@@ -2415,6 +2415,20 @@ Song importedSong(const QString& file)
     return song_normalize::normalizeSong(song.copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}));
 }
 
+// The small real-style lead sheets the audits import (tests/data/lead_sheets).
+constexpr const char* kLeadSheetFiles[] = {"jazz_chart", "pop_song", "tuplets", "long_song"};
+
+// Endings at repeat signs in four keys, metres and note styles.
+std::vector<SongCase> endingsSongs()
+{
+    return {
+        {"endings, C, 4/4, Sebastian", endingsSong(0, 0, {4, 4}, 1), NoteStyle::sebastian},
+        {"endings, 3 flats, 3/4, Bravura", endingsSong(0, 3, {3, 4}, 2), NoteStyle::bravura},
+        {"endings, 4 sharps, 6/8, Petaluma", endingsSong(4, 0, {6, 8}, 3), NoteStyle::petaluma},
+        {"endings, 6 flats, 12/8, ovals", endingsSong(0, 6, {12, 8}, 4), NoteStyle::ovals},
+    };
+}
+
 // A page ends between two printed lines, where neither line's ink reaches (PageElement::lineInks):
 // the ink of any item that reaches into that room would be cut by a page's end, or printed on the
 // wrong page.
@@ -2466,13 +2480,8 @@ LaidOut laidOut(const Song& song, const Setting& s, NoteStyle style, const TextM
 // pairs the list above allows, and on paper nothing where a page may end between two lines.
 TEST_F(InkAudit, EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage)
 {
-    std::vector<SongCase> songs = {
-        {"endings, C, 4/4, Sebastian", endingsSong(0, 0, {4, 4}, 1), NoteStyle::sebastian},
-        {"endings, 3 flats, 3/4, Bravura", endingsSong(0, 3, {3, 4}, 2), NoteStyle::bravura},
-        {"endings, 4 sharps, 6/8, Petaluma", endingsSong(4, 0, {6, 8}, 3), NoteStyle::petaluma},
-        {"endings, 6 flats, 12/8, ovals", endingsSong(0, 6, {12, 8}, 4), NoteStyle::ovals},
-    };
-    for (const char* file : {"jazz_chart", "pop_song", "tuplets", "long_song"})
+    std::vector<SongCase> songs = endingsSongs();
+    for (const char* file : kLeadSheetFiles)
         songs.push_back({file, importedSong(QString::fromLatin1(file) + QStringLiteral(".musicxml"))});
     const std::vector<Setting> settings = everySetting();
     Findings findings;
@@ -2660,21 +2669,15 @@ Song withoutMelody(const Song& song)
 std::vector<RealChordNotesCase> realChordNotesSongs()
 {
     std::vector<RealChordNotesCase> out;
-    for (const char* file : {"jazz_chart", "pop_song", "tuplets", "long_song"}) {
+    for (const char* file : kLeadSheetFiles) {
         const Song song = importedSong(QString::fromLatin1(file) + QStringLiteral(".musicxml"));
         out.push_back({{std::string(file) + ", as imported", song}, false});
         out.push_back({{std::string(file) + ", chord-notes look", song}, true});
     }
-    out.push_back({{"endings without notes, C, 4/4, Sebastian", withoutMelody(endingsSong(0, 0, {4, 4}, 1))}, false});
-    out.push_back({{"endings without notes, 3 flats, 3/4, Bravura", withoutMelody(endingsSong(0, 3, {3, 4}, 2)),
-                    NoteStyle::bravura},
-                   false});
-    out.push_back({{"endings without notes, 4 sharps, 6/8, Petaluma", withoutMelody(endingsSong(4, 0, {6, 8}, 3)),
-                    NoteStyle::petaluma},
-                   false});
-    out.push_back({{"endings without notes, 6 flats, 12/8, ovals", withoutMelody(endingsSong(0, 6, {12, 8}, 4)),
-                    NoteStyle::ovals},
-                   false});
+    for (const SongCase& c : endingsSongs())
+        out.push_back({{"endings without notes" + c.name.substr(std::string("endings").size()), withoutMelody(c.song),
+                        c.style},
+                       false});
     return out;
 }
 
