@@ -1,8 +1,8 @@
 // One chord typed into the sheet of the program's own window, note-entry keys, and the sheet scrolled,
 // measured inside the program: the window as the program makes it (VarnelApp, its clock standing
 // still past the splash, 1400 × 900, on the offscreen platform instead of an X server, the first
-// start's question answered), a song of 500, 5,000 or 50,000 bars opened as File > Open opens it,
-// four bars of two chords, three notes and a verse each to a line.
+// start's question answered), a song of 500, 5,000, 50,000 or 100,000 bars opened as File > Open opens
+// it, four bars of two chords, three notes and a verse each to a line.
 //
 // BM_ChordCommitRepaintAndWorkAfterTheFrame: the chord editor is open on the first chord with "Fmaj7"
 // or "Bb7" typed; timed from the committing Return sent to the editor, through the page state's
@@ -11,10 +11,14 @@
 // the frame (the song handed to the tool bars, the chord row following the song). What the outside
 // timer adds on top of it is the X server's round trip (scripts/latency.sh measures the whole).
 //
-// BM_TripletKeyInNoteEntryAndTheWindowsRepaint: in display mode B and note-edit mode, with the first
-// note selected, the triplet key (3) pressed on the sheet, which switches triplet entry on or off in
-// the settings; timed from the key to the end of the window's repaint and of the work the change left
-// for after the frame, as BM_ChordCommitRepaintAndWorkAfterTheFrame is.
+// BM_NoteEntryKeyAndTheWindowsRepaint/<key>: in display mode B and note-edit mode, on a song just
+// opened, the note-entry keys of the outside timer's note measure (scripts/latency.sh), each as that
+// measure presses it: the value keys 8 and 4 in turn, the triplet key 3, the dot after the cursor has
+// gone right twice, "#" typed with Shift held, the cursor's Right and Left, Up and Down, Return and
+// Backspace at the cursor, and on the first note selected, Up and Down and Shift+Enter (a tie). The
+// compass cursor stands on the first note with no note selected, or the first note is selected;
+// timed from each key's press to the end of the window's repaint and of the work the key left for
+// after the frame, 100 presses at each size, so that keys that take turns leave the song as it was.
 //
 // BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint: in display mode B and note-edit mode, in
 // turn Return with the compass cursor on the free second beat of the first bar, which writes a note
@@ -23,10 +27,8 @@
 // to the end of the window's repaint and of the work the edit left for after the frame; the cursor
 // and the selection are set between the presses, untimed.
 //
-// BM_AccidentalKeyAtTheCompassCursorAndTheWindowsRepaint: in display mode B and note-edit mode, with
-// the compass cursor on the first note and no note selected, "#" typed with Shift; timed from the
-// Shift key's press to the end of the window's repaint and of the work the key left for after the
-// frame.
+// After the runs, each key's and the chord commit's time on 100,000 bars is printed as a ratio of its
+// time on 500 bars: an edit costs the same on a long song as on a short one when the ratio is near 1.
 //
 // BM_WindowScrolledOneScreen: the workspace's scroll bar moved a screen down and back, each move
 // followed by the repaint of the window: the bars have been on screen before and are painted from
@@ -45,7 +47,6 @@
 #include "base/status_overlay_controller.h"
 #include "model/song.h"
 #include "program_window.h"
-#include "settings/app_settings_controller.h"
 #include "shell/app_shell_state.h"
 #include "shell/dokument_tab.h"
 #include "shell/note_edit_mode_controller.h"
@@ -66,10 +67,15 @@
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -114,24 +120,6 @@ void BM_ChordCommitRepaintAndWorkAfterTheFrame(benchmark::State& state)
     state.counters["barsBuilt"] = page.lastBuilt();
 }
 
-void BM_TripletKeyInNoteEntryAndTheWindowsRepaint(benchmark::State& state)
-{
-    ProgramWindow& w = programWindow();
-    SheetPage& page = windowWith(int(state.range(0))).noteEditingPage();
-    AppSettingsController& settings = w.root().shell()->state().settings();
-    if (!page.state().selection().selectedNote) {
-        state.SkipWithError("note-edit mode selected no note");
-        return;
-    }
-    const int ratio = settings.settings().activeTupletRatio;
-    for (auto _ : state) {
-        typeKey(&page, Qt::Key_3, QStringLiteral("3"));
-        w.settle();
-    }
-    if (settings.settings().activeTupletRatio == ratio && state.iterations() % 2 == 1)
-        state.SkipWithError("the triplet key changed nothing");
-}
-
 void BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint(benchmark::State& state)
 {
     ProgramWindow& w = programWindow();
@@ -171,31 +159,101 @@ void BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint(benchmark::State
         state.SkipWithError("a Return wrote no note or a Backspace deleted none");
 }
 
-// The compass cursor on the first note, as note-edit mode puts it there, and "#" typed again and
-// again as a keyboard types it, Shift down, the key, Shift up: each press gives the note the cursor
-// writes next its next accidental and sounds the pitch.
-void BM_AccidentalKeyAtTheCompassCursorAndTheWindowsRepaint(benchmark::State& state)
+// A key as the outside timer taps it; with Shift, Shift goes down before the key and up after it.
+struct NoteKey {
+    Qt::Key key;
+    const char* text;
+    bool shift = false;
+};
+
+void pressKey(QWidget* target, const NoteKey& k)
+{
+    if (k.shift) {
+        QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        QApplication::sendEvent(target, &shiftDown);
+    }
+    typeKey(target, k.key, QString::fromLatin1(k.text), k.shift ? Qt::ShiftModifier : Qt::NoModifier);
+    if (k.shift) {
+        QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+        QApplication::sendEvent(target, &shiftUp);
+    }
+}
+
+// One row of the note measure: the keys pressed in turn, the keys pressed once before them (untimed),
+// and whether the first note is selected rather than the compass cursor standing on it.
+struct NoteKeyRun {
+    const char* name;
+    std::vector<NoteKey> keys;
+    std::vector<NoteKey> before{};
+    bool noteSelected = false;
+};
+
+const std::vector<NoteKeyRun>& noteKeyRuns()
+{
+    static const std::vector<NoteKeyRun> runs{
+        {"ValueKeys8And4", {{Qt::Key_8, "8"}, {Qt::Key_4, "4"}}},
+        {"TripletKey3", {{Qt::Key_3, "3"}}},
+        {"Dot", {{Qt::Key_Period, "."}}, {{Qt::Key_Right, ""}, {Qt::Key_Right, ""}}},
+        {"AccidentalSharpWithShift", {{Qt::Key_NumberSign, "#", true}}},
+        {"CursorRightAndLeft", {{Qt::Key_Right, ""}, {Qt::Key_Left, ""}}},
+        {"CursorUpAndDown", {{Qt::Key_Up, ""}, {Qt::Key_Down, ""}}},
+        {"EnterAndBackspaceAtTheCursor", {{Qt::Key_Return, "\r"}, {Qt::Key_Backspace, ""}}},
+        {"SelectedNoteUpAndDown", {{Qt::Key_Up, ""}, {Qt::Key_Down, ""}}, {}, true},
+        {"SelectedNoteShiftEnterTie", {{Qt::Key_Return, "\r", true}}, {}, true},
+    };
+    return runs;
+}
+
+void BM_NoteEntryKeyAndTheWindowsRepaint(benchmark::State& state, const NoteKeyRun& run)
 {
     ProgramWindow& w = programWindow();
     SheetPage& page = windowWith(int(state.range(0))).noteEditingPage();
     MelodyOps& melody = page.state().melody();
-    melody.setSelectedNote(std::nullopt);
-    melody.setCompassCursor(CompassCursor{0, 0.0, 4});
+    if (run.noteSelected) {
+        melody.setSelectedNote(NoteRef{0, 0});
+    } else {
+        melody.setSelectedNote(std::nullopt);
+        melody.setCompassCursor(CompassCursor{0, 0.0, 4});
+    }
     w.settle();
-    for (auto _ : state) {
-        QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
-        QApplication::sendEvent(&page, &shiftDown);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_NumberSign, Qt::ShiftModifier, QStringLiteral("#"));
-        QApplication::sendEvent(&page, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_NumberSign, Qt::ShiftModifier, QStringLiteral("#"));
-        QApplication::sendEvent(&page, &release);
-        QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
-        QApplication::sendEvent(&page, &shiftUp);
+    for (const NoteKey& k : run.before) {
+        pressKey(&page, k);
         w.settle();
     }
-    if (!page.state().noteEntry().cursorAccidental)
-        state.SkipWithError("the accidental key gave the cursor no accidental");
+    size_t turn = 0;
+    for (auto _ : state) {
+        pressKey(&page, run.keys[turn++ % run.keys.size()]);
+        w.settle();
+    }
 }
+
+// The console's report, and after it each benchmark's time on 100,000 bars over its time on 500.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                times_[run.run_name.function_name][run.run_name.args] = run.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto& [name, bySize] : times_) {
+            const auto small = bySize.find("500");
+            const auto large = bySize.find("100000");
+            if (small == bySize.end() || large == bySize.end() || small->second <= 0.0)
+                continue;
+            std::printf("%-70s 100,000 : 500 bars = %.2f\n", name.c_str(), large->second / small->second);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> times_;
+};
 
 void BM_WindowScrolledOneScreen(benchmark::State& state)
 {
@@ -277,10 +335,26 @@ void BM_StatusHintCountdownFrameAndTheWindowsRepaint(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ChordCommitRepaintAndWorkAfterTheFrame)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TripletKeyInNoteEntryAndTheWindowsRepaint)->Arg(500)->Arg(50000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint)->Arg(500)->Arg(50000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AccidentalKeyAtTheCompassCursorAndTheWindowsRepaint)->Arg(500)->Arg(50000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowScrolledOneScreen)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledOntoANewScreen)->Arg(50000)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatusHintCountdownFrameAndTheWindowsRepaint)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowScrolledByOneWheelNotch)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    for (const NoteKeyRun& run : noteKeyRuns())
+        benchmark::RegisterBenchmark(("BM_NoteEntryKeyAndTheWindowsRepaint/" + std::string(run.name)).c_str(),
+                                     BM_NoteEntryKeyAndTheWindowsRepaint, run)
+            ->Arg(500)
+            ->Arg(50000)
+            ->Arg(100000)
+            ->Iterations(100)
+            ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                 : benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

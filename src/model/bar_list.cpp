@@ -36,6 +36,56 @@ void BarList::keepSheetFacts() const
     }
 }
 
+unsigned barTraits(const Bar& bar)
+{
+    unsigned traits = 0;
+    if (bar.breakAfter)
+        traits |= static_cast<unsigned>(BarTrait::breaksLine);
+    if (bar.autoChordNotesMode == AutoChordNotesMode::triad)
+        traits |= static_cast<unsigned>(BarTrait::triadChordNotes);
+    if (!bar.chordBars.empty()) {
+        traits |= static_cast<unsigned>(BarTrait::chords);
+        if (bar.notes.empty())
+            traits |= static_cast<unsigned>(BarTrait::chordsWithoutNotes);
+    }
+    return traits;
+}
+
+namespace {
+
+std::atomic<size_t> traitReads{0};
+
+}  // namespace
+
+size_t BarList::barsReadForTraits()
+{
+    return traitReads.load(std::memory_order_relaxed);
+}
+
+bool BarList::anyBarHas(BarTrait trait) const
+{
+    const unsigned wanted = static_cast<unsigned>(trait);
+    for (const RunPtr& r : runs_) {
+        unsigned traits = r->traits.load(std::memory_order_relaxed);
+        if (traits == 0) {
+            // The places past the list's end hold no bar.
+            traits = kTraitsKnown;
+            size_t read = 0;
+            for (const BarPtr& bar : r->bars) {
+                if (!bar)
+                    continue;
+                traits |= barTraits(*bar);
+                ++read;
+            }
+            traitReads.fetch_add(read, std::memory_order_relaxed);
+            r->traits.store(traits, std::memory_order_relaxed);
+        }
+        if ((traits & wanted) != 0)
+            return true;
+    }
+    return false;
+}
+
 const BarPtr& BarList::at(size_t i) const
 {
     if (i >= size_)

@@ -13,6 +13,19 @@
 #include <utility>
 #include <vector>
 
+// What some bar of a song has, asked of the whole song after every edit and every repaint: whether a
+// bar breaks its line, draws its chords' tones stacked as a triad, holds chords, or holds chords and
+// no notes.
+enum class BarTrait : unsigned {
+    breaksLine = 1u << 0,
+    triadChordNotes = 1u << 1,
+    chords = 1u << 2,
+    chordsWithoutNotes = 1u << 3,
+};
+
+// The traits one bar has, as a set of BarTrait bits.
+unsigned barTraits(const Bar& bar);
+
 // A song's list of bars, kept in runs of kRunLength bars that copies of the list share. Every edit
 // makes a new song from the one before and the undo history keeps the songs before: a copy of the
 // list takes a pointer per run, and replacing a bar copies its run only, so an edit of one bar costs
@@ -36,14 +49,24 @@ private:
         Run(const Run& other) : bars(other.bars) {}
         Run& operator=(const Run&) = delete;
         ~Run() { delete facts.load(std::memory_order_relaxed); }
-        // Drops the kept facts before a bar is written: only the list that alone holds the run does so.
-        void forgetFacts() { delete facts.exchange(nullptr, std::memory_order_relaxed); }
+        // Drops the kept facts and traits before a bar is written: only the list that alone holds the
+        // run does so.
+        void forgetFacts()
+        {
+            delete facts.exchange(nullptr, std::memory_order_relaxed);
+            traits.store(0, std::memory_order_relaxed);
+        }
 
         std::array<BarPtr, kRunLength> bars{};
         // Made once and never changed while the run is shared; the first of several threads to make
         // them keeps its own.
         mutable std::atomic<const RunFacts*> facts{nullptr};
+        // The BarTrait bits of the run's bars with kTraitsKnown, or 0 until asked: worked out from
+        // the bars the first time and kept while the run is shared, so a question about the whole
+        // list reads one word per run, and after an edit works out the runs it copied alone.
+        mutable std::atomic<unsigned> traits{0};
     };
+    static constexpr unsigned kTraitsKnown = 1u << 31;
     using RunPtr = std::shared_ptr<Run>;
 
 public:
@@ -144,6 +167,11 @@ public:
     // and again; a run that changes afterwards reads its bars until this is asked again. Safe from
     // several threads at once.
     void keepSheetFacts() const;
+    // Whether some bar of the list has the trait; reads a word per run and the bars of the runs
+    // changed since the last question. Safe from several threads at once.
+    bool anyBarHas(BarTrait trait) const;
+    // How many bars the lists of this program have worked out traits from so far.
+    static size_t barsReadForTraits();
     const BarPtr& front() const { return (*this)[0]; }
     const BarPtr& back() const { return (*this)[size_ - 1]; }
     const_iterator begin() const { return {runs_.data(), 0}; }

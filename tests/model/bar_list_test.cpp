@@ -1,13 +1,21 @@
 #include "model/bar_list.h"
+#include "model/chord_bar.h"
+#include "model/note.h"
+
+#include <QString>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace bar_list_test {
@@ -224,6 +232,148 @@ TEST(BarListSheetFacts, KeptFactsAnswerForTheBarsHeldAfterEveryEdit)
             }
         }
     }
+}
+
+namespace {
+
+// The traits a walk over every bar finds.
+bool walkFinds(const std::vector<BarPtr>& bars, BarTrait trait)
+{
+    return std::any_of(bars.begin(), bars.end(),
+                       [trait](const BarPtr& b) { return (barTraits(*b) & static_cast<unsigned>(trait)) != 0; });
+}
+
+constexpr BarTrait kTraits[] = {BarTrait::breaksLine, BarTrait::triadChordNotes, BarTrait::chords,
+                                BarTrait::chordsWithoutNotes};
+
+// The bars a song's edits put in: each has one trait or none.
+std::vector<BarPtr> barsOfEachTrait()
+{
+    const ChordBar chord{0.0, 4.0, QStringLiteral("C")};
+    Note note;
+    note.lengthBeats = 1.0;
+    return {
+        std::make_shared<const Bar>(),
+        Bar{}.copyShared({.breakAfter = true}),
+        Bar{}.copyShared({.autoChordNotesMode = AutoChordNotesMode::triad}),
+        Bar{}.copyShared({.autoChordNotesMode = AutoChordNotesMode::root}),
+        Bar{}.copyShared({.chordBars = std::vector<ChordBar>{chord}}),
+        Bar{}.copyShared({.chordBars = std::vector<ChordBar>{chord}, .notes = std::vector<Note>{note}}),
+        Bar{}.copyShared({.notes = std::vector<Note>{note}}),
+    };
+}
+
+}  // namespace
+
+TEST(BarListTraits, EachBarHasTheTraitsOfWhatItHolds)
+{
+    const std::vector<BarPtr> bars = barsOfEachTrait();
+    const unsigned breaks = static_cast<unsigned>(BarTrait::breaksLine);
+    const unsigned triad = static_cast<unsigned>(BarTrait::triadChordNotes);
+    const unsigned chords = static_cast<unsigned>(BarTrait::chords);
+    const unsigned bare = static_cast<unsigned>(BarTrait::chordsWithoutNotes);
+    const std::vector<unsigned> expected{0u, breaks, triad, 0u, chords | bare, chords, 0u};
+    ASSERT_EQ(bars.size(), expected.size());
+    for (size_t i = 0; i < bars.size(); ++i)
+        EXPECT_EQ(barTraits(*bars[i]), expected[i]) << "bar " << i;
+}
+
+// After every edit of a long random run of edits, made on a list that shares its runs with the
+// copies taken before or on one that holds them alone, the list answers each trait as a walk over
+// its bars does, and every copy taken before still answers for its own bars.
+TEST(BarListTraits, KeptTraitsAnswerAsAWalkOverTheBarsAfterEveryEdit)
+{
+    const std::vector<BarPtr> kinds = barsOfEachTrait();
+    std::mt19937 random(117);
+    const auto pick = [&](size_t below) { return std::uniform_int_distribution<size_t>(0, below - 1)(random); };
+    for (const bool keepCopies : {true, false}) {
+        BarList list(std::vector<BarPtr>(5 * kRun + 9, kinds[0]));
+        std::vector<BarPtr> expected = list.toVector();
+        std::vector<std::pair<BarList, std::vector<BarPtr>>> copies;
+        for (int step = 0; step < 600; ++step) {
+            if (keepCopies && step % 7 == 0)
+                copies.emplace_back(list, expected);
+            const BarPtr bar = kinds[pick(kinds.size())];
+            switch (pick(6)) {
+            case 0:
+            case 1:
+                if (!expected.empty()) {
+                    const size_t at = pick(expected.size());
+                    list.set(at, bar);
+                    expected[at] = bar;
+                }
+                break;
+            case 2: {
+                const size_t at = pick(expected.size() + 1);
+                list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), 1 + pick(3), bar);
+                expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at),
+                                list.size() - expected.size(), bar);
+                break;
+            }
+            case 3:
+                if (expected.size() > 1) {
+                    const size_t first = pick(expected.size() - 1);
+                    const size_t last = first + 1 + pick(std::min<size_t>(kRun, expected.size() - first - 1));
+                    list.erase(list.begin() + static_cast<std::ptrdiff_t>(first),
+                               list.begin() + static_cast<std::ptrdiff_t>(last));
+                    expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(first),
+                                   expected.begin() + static_cast<std::ptrdiff_t>(last));
+                }
+                break;
+            case 4:
+                list.push_back(bar);
+                expected.push_back(bar);
+                break;
+            default: {
+                // An edit of the whole list that changed a few bars, as a clean-up makes one.
+                for (int k = 0; k < 3 && !expected.empty(); ++k)
+                    expected[pick(expected.size())] = kinds[pick(kinds.size())];
+                list.assign(expected);
+                break;
+            }
+            }
+            // Every trait is asked after some edits only, so that runs changed twice between two
+            // questions are answered for too.
+            if (step % 3 != 0)
+                continue;
+            for (const BarTrait trait : kTraits)
+                ASSERT_EQ(list.anyBarHas(trait), walkFinds(expected, trait))
+                    << "step " << step << ", trait " << static_cast<unsigned>(trait);
+            for (const auto& [copy, itsBars] : copies)
+                for (const BarTrait trait : kTraits)
+                    ASSERT_EQ(copy.anyBarHas(trait), walkFinds(itsBars, trait)) << "a copy, step " << step;
+        }
+    }
+}
+
+// A question asked again reads no bar; after an edit of one bar it reads the bars of that bar's run
+// alone, on a list of any length, and the list it was copied from keeps its answer unread.
+TEST(BarListTraits, AQuestionAfterAnEditReadsOnlyTheRunTheEditCopied)
+{
+    const std::vector<BarPtr> kinds = barsOfEachTrait();
+    const size_t count = 1563 * kRun + 17;
+    const BarList before(std::vector<BarPtr>(count, kinds[0]));
+    size_t read = BarList::barsReadForTraits();
+    EXPECT_FALSE(before.anyBarHas(BarTrait::breaksLine));
+    EXPECT_EQ(BarList::barsReadForTraits() - read, count) << "the first question reads every bar once";
+    read = BarList::barsReadForTraits();
+    EXPECT_FALSE(before.anyBarHas(BarTrait::chords));
+    EXPECT_EQ(BarList::barsReadForTraits() - read, 0u);
+
+    BarList after = before;
+    after.set(70000, kinds[1]);
+    read = BarList::barsReadForTraits();
+    EXPECT_TRUE(after.anyBarHas(BarTrait::breaksLine));
+    EXPECT_EQ(BarList::barsReadForTraits() - read, kRun);
+    after.set(70001, kinds[0]);
+    after.set(count - 1, kinds[4]);
+    read = BarList::barsReadForTraits();
+    EXPECT_TRUE(after.anyBarHas(BarTrait::chordsWithoutNotes));
+    EXPECT_EQ(BarList::barsReadForTraits() - read, kRun + 17) << "the run of bar 70,001 and the last, part run";
+    read = BarList::barsReadForTraits();
+    EXPECT_FALSE(before.anyBarHas(BarTrait::breaksLine));
+    EXPECT_FALSE(before.anyBarHas(BarTrait::chordsWithoutNotes));
+    EXPECT_EQ(BarList::barsReadForTraits() - read, 0u);
 }
 
 // Facts kept by one thread while others keep and read them are the bars' facts.

@@ -793,8 +793,7 @@ void reflowBelow(std::vector<BarPtr>& bars, int i, int n)
 
 bool hasOwnLineBreaks(const Song& song)
 {
-    return song.manualLineBreaks ||
-           std::any_of(song.bars.begin(), song.bars.end(), [](const BarPtr& bar) { return bar->breakAfter; });
+    return song.manualLineBreaks || song.bars.anyBarHas(BarTrait::breaksLine);
 }
 
 Song laidOutByBarsPerLine(const Song& song, int n)

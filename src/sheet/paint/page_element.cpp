@@ -70,19 +70,16 @@ bool sameHeader(const std::optional<HeadBarLayout>& a, const std::optional<HeadB
 }
 
 // Whether some bar draws its chords' tones stacked as notes (they have no notes of their own, or the
-// chord-notes look hides them): only those take the voicing of their chords.
+// chord-notes look hides them): only those take the voicing of their chords. Asked at every update,
+// so the bars are asked through the song's kept traits, not one by one.
 bool drawsStackedChordNotes(const Song& song, bool chordNotesLook)
 {
     bool stacked = song.autoChordNotesMode == AutoChordNotesMode::triad;
     for (const auto& entry : song.lineAutoChordNotes)
         stacked = stacked || entry.second == AutoChordNotesMode::triad;
-    for (const BarPtr& bar : song.bars)
-        stacked = stacked || bar->autoChordNotesMode == AutoChordNotesMode::triad;
-    if (!stacked)
+    if (!stacked && !song.bars.anyBarHas(BarTrait::triadChordNotes))
         return false;
-    return std::any_of(song.bars.begin(), song.bars.end(), [&](const BarPtr& bar) {
-        return !bar->chordBars.empty() && (chordNotesLook || bar->notes.empty());
-    });
+    return song.bars.anyBarHas(chordNotesLook ? BarTrait::chords : BarTrait::chordsWithoutNotes);
 }
 
 // Barlines and repeat signs reach a little beyond a bar's box.

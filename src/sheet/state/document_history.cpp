@@ -2,6 +2,9 @@
 
 #include "model/song_lines.h"
 
+#include <algorithm>
+#include <cstddef>
+
 DocumentHistory::DocumentHistory(SongPtr initial) : song_(std::move(initial)), clean_(song_) {}
 
 void DocumentHistory::setSong(SongPtr song)
@@ -71,15 +74,18 @@ void DocumentHistory::clearHistory()
 
 std::optional<ChordRef> firstDifferenceInDocOrder(const Song& target, const Song& current)
 {
-    for (size_t i = 0; i < target.bars.size(); ++i) {
+    // The very same bar holds the very same chords: the runs of bars the two songs share are passed
+    // over whole, and past the current song's end every bar of the target is new.
+    const size_t common = std::min(target.bars.size(), current.bars.size());
+    size_t i = target.bars.nextDifference(current.bars, 0);
+    while (i < target.bars.size()) {
         const BarPtr& t = target.bars[i];
         const BarPtr c = i < current.bars.size() ? current.bars[i] : nullptr;
-        if (t == c)
-            continue;  // the very same bar holds the very same chords
         for (size_t j = 0; j < t->chordBars.size(); ++j) {
             if (c == nullptr || j >= c->chordBars.size() || !(c->chordBars[j] == t->chordBars[j]))
                 return ChordRef{static_cast<int>(i), static_cast<int>(j)};
         }
+        i = i + 1 < common ? target.bars.nextDifference(current.bars, i + 1) : i + 1;
     }
     return std::nullopt;
 }

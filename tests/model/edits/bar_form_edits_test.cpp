@@ -1,6 +1,7 @@
 #include "model/edits/bar_form_edits.h"
 
 #include "model/bar.h"
+#include "model/bar_list.h"
 #include "model/form_rules.h"
 #include "model/note.h"
 #include "support/qstring_printer.h"
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <set>
@@ -222,6 +224,51 @@ TEST(InsertBars, AfterTheLastBarTheClosingBarlineMoves)
         const Song next = bar_form::insertBars(formSong(c.bars, c.voltas), c.after, c.count);
         EXPECT_EQ(endingsInWords(next), QString::fromUtf8(c.expected));
         EXPECT_TRUE(isFormWhole(next));
+    }
+}
+
+// Whether a song keeps line breaks of its own, after each edit of a long song: a break set in the
+// middle, the song the edit was made from, a second break, one of the two taken away, both, and
+// manual line breaks on a song without a break. The song is asked through its kept traits: after the
+// first question, the next reads no more than the runs of 64 bars its edits copied.
+TEST(OwnLineBreaks, AreFoundAfterEveryEditReadingOnlyTheRunsTheEditsCopied)
+{
+    Song plain;
+    plain.bars = BarList(std::vector<BarPtr>(100000, std::make_shared<const Bar>()));
+    const auto withBreak = [](const Song& song, size_t bar, bool on) {
+        Song next = song;
+        next.bars.set(bar, next.bars[bar]->copyShared({.breakAfter = on}));
+        return next;
+    };
+    size_t read = BarList::barsReadForTraits();
+    EXPECT_FALSE(bar_form::hasOwnLineBreaks(plain));
+    EXPECT_EQ(BarList::barsReadForTraits() - read, 100000u) << "the first question reads every bar once";
+
+    const Song oneBreak = withBreak(plain, 70000, true);
+    const Song twoBreaks = withBreak(oneBreak, 12, true);
+    const Song firstTakenAway = withBreak(twoBreaks, 70000, false);
+    const Song noneLeft = withBreak(firstTakenAway, 12, false);
+    Song manual = plain;
+    manual.manualLineBreaks = true;
+    struct Case {
+        const char* name;
+        const Song* song;
+        bool breaks;
+        size_t mostBarsRead;
+    };
+    const std::vector<Case> cases{
+        {"a break in bar 70,001", &oneBreak, true, 64},
+        {"the song it was made from", &plain, false, 0},
+        {"a second break in bar 13", &twoBreaks, true, 64},
+        {"the break of bar 70,001 taken away", &firstTakenAway, true, 64},
+        {"both taken away", &noneLeft, false, 128},
+        {"manual line breaks on", &manual, true, 0},
+        {"the break of bar 70,001 asked again", &oneBreak, true, 0},
+    };
+    for (const Case& c : cases) {
+        read = BarList::barsReadForTraits();
+        EXPECT_EQ(bar_form::hasOwnLineBreaks(*c.song), c.breaks) << c.name;
+        EXPECT_LE(BarList::barsReadForTraits() - read, c.mostBarsRead) << c.name;
     }
 }
 

@@ -1,6 +1,9 @@
 #include "sheet/paint/page_element.h"
 
+#include "audio/chord_voicing_table.h"
 #include "base/fake_text_metrics.h"
+#include "model/bar_list.h"
+#include "model/note.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/head_bar_painter.h"
 #include "support/song_form_builder.h"
@@ -9,9 +12,11 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace page_element_lines_test {
@@ -102,6 +107,57 @@ TEST(PageElementLines, AnUpdateRebuildsTheChangedBarsOfTheBuiltLinesAlone)
     EXPECT_EQ(sheet.builtLines(), (std::set<int>{20, 21, 22}));
     EXPECT_EQ(sheet.page.barElement(81)->serial(), kept);
     EXPECT_EQ(sheet.page.barElement(82)->key().felder.bar, song.bars[82]);
+}
+
+// Whether some bar draws its chords' tones stacked, which the page asks at every update: the layout
+// takes the chords' voicings when a bar does (the song's or a bar's own triad mode, and a bar with
+// chords and no notes, or the chord-notes look), and not otherwise. After the first update, the
+// question reads no more bars than the runs of 64 the song's edits changed.
+TEST(PageElementLines, AnUpdateAsksOnlyTheChangedRunsWhetherBarsDrawStackedChordNotes)
+{
+    Sheet sheet;
+    const Song plain = chordBars(4000);
+    Song barTriad = plain;
+    barTriad.bars.set(2001, barTriad.bars[2001]->copyShared({.autoChordNotesMode = AutoChordNotesMode::triad}));
+    Note note;
+    note.lengthBeats = 4.0;
+    note.pitchMidi = 60;
+    Song songTriadWithNotes = plain;
+    songTriadWithNotes.autoChordNotesMode = AutoChordNotesMode::triad;
+    for (size_t i = 0; i < songTriadWithNotes.bars.size(); ++i)
+        songTriadWithNotes.bars.set(i, songTriadWithNotes.bars[i]->copyShared({.notes = std::vector<Note>{note}}));
+    Song oneBarWithoutNotes = songTriadWithNotes;
+    oneBarWithoutNotes.bars.set(3999, plain.bars[3999]);
+    struct Case {
+        const char* name;
+        const Song* song;
+        bool chordNotesLook;
+        bool stacked;
+        size_t mostBarsRead;
+    };
+    const std::vector<Case> cases{
+        {"no triad mode", &plain, false, false, 4000},
+        {"no triad mode, again", &plain, false, false, 0},
+        {"bar 2002 in triad mode", &barTriad, false, true, 64},
+        {"the song in triad mode, every bar with notes", &songTriadWithNotes, false, false, 4000},
+        {"the same in the chord-notes look", &songTriadWithNotes, true, true, 0},
+        {"the last bar without notes", &oneBarWithoutNotes, false, true, 32},
+    };
+    for (const Case& c : cases) {
+        PageElement::Update u;
+        u.song = std::make_shared<const Song>(*c.song);
+        u.settings = AppSettings::defaults();
+        u.view.chordNotesMode = c.chordNotesLook;
+        u.view.voicings = std::make_shared<const ChordVoicingTable>(u.song, ChordVoicingStyle::block);
+        const size_t read = BarList::barsReadForTraits();
+        sheet.page.update(u);
+        const size_t barsRead = BarList::barsReadForTraits() - read;
+        EXPECT_EQ(!sheet.page.layout().voicings(3999).empty(), c.stacked) << c.name;
+        if (c.song == &plain && c.mostBarsRead > 0)
+            EXPECT_EQ(barsRead, 4000u) << "the first update reads every bar once";
+        else
+            EXPECT_LE(barsRead, c.mostBarsRead) << c.name;
+    }
 }
 
 // The first bar's column, which an edit of that bar repaints, reaches into the header's box beside
