@@ -277,15 +277,25 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             if (rd::isNode(parts.chord))
                 continue;
             const double d = unitsInBeats(parts.duration, divisions);
+            const bool rest = rd::isNode(parts.rest);
+            const bool unpitched = rd::isNode(parts.unpitched);
+            const pugi::xml_node notehead = parts.notehead;
+            // What the file prints: a cue note, a rhythm slash and a note it hides are no melody notes.
+            const bool visible = !unpitched && !rd::isNode(parts.cue) &&
+                                 !(rd::isNode(notehead) && rd::text(notehead).toLower() == QStringLiteral("slash")) &&
+                                 !rd::attributeIs(c, "print-object", "no");
+            // A grace note takes no time of the bar, and a lead sheet has no place for one: one the file
+            // prints with a pitch is lost, also where the melody's voice writes it on another staff.
+            const bool graceLost = rd::isNode(parts.grace) && visible && !rest && rd::isNode(parts.pitch);
+            const bool melodyVoice = !rd::isNode(parts.voice) || rd::textIs(parts.voice, "1");
             // Another voice or staff is not read, but its notes take their time all the same: a chord
             // symbol written between the notes of the second staff stands where that staff has got to.
-            if ((rd::isNode(parts.voice) && !rd::textIs(parts.voice, "1")) ||
-                (melodyStaff && rd::isNode(parts.staff) && !textEquals(parts.staff, *melodyStaff))) {
+            if (!melodyVoice || (melodyStaff && rd::isNode(parts.staff) && !textEquals(parts.staff, *melodyStaff))) {
+                if (melodyVoice && graceLost)
+                    ++losses.graceNotes;
                 position += d;
                 continue;
             }
-            const bool rest = rd::isNode(parts.rest);
-            const bool unpitched = rd::isNode(parts.unpitched);
             std::optional<int> pitch;
             // The step and alter elements the pitch was read from: the top note's for a chord.
             pugi::xml_node pitchStep;
@@ -313,14 +323,9 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             }
             bool tie = hasTieFrom(parts.tie, "start");
 
-            const pugi::xml_node notehead = parts.notehead;
-            const bool visible = !unpitched && !rd::isNode(parts.cue) &&
-                                 !(rd::isNode(notehead) && rd::text(notehead).toLower() == QStringLiteral("slash")) &&
-                                 !rd::attributeIs(c, "print-object", "no");
             bool adds = visible;
-            // A grace note takes no time of the bar, and a lead sheet has no place for one.
             if (rd::isNode(parts.grace)) {
-                if (adds && pitch)
+                if (graceLost)
                     ++losses.graceNotes;
                 adds = false;
             }

@@ -797,6 +797,8 @@ TEST(MusicXmlImportMeasure, ALeftOutNoteIsTooShortOrPastTheEnd)
          threeBeats + note(QStringLiteral("D"), 4, 6) + note(QStringLiteral("E"), 4, 1) + note(QStringLiteral("F"), 4, 1),
          1, 0},
         {"a quarter after a full bar", threeBeats + note(QStringLiteral("D"), 4, 8) + note(QStringLiteral("E"), 4, 8), 0, 1},
+        {"a quarter that starts in the bar's last thirty-second, whose sixteenth the note before takes",
+         threeBeats + note(QStringLiteral("D"), 4, 7) + note(QStringLiteral("E"), 4, 8), 0, 1},
         {"a thirty-second after a full bar",
          threeBeats + note(QStringLiteral("D"), 4, 8) + note(QStringLiteral("E"), 4, 1), 0, 1},
     };
@@ -828,6 +830,47 @@ TEST(MusicXmlImportMeasure, ShortGraceCueAndHiddenNotes)
     EXPECT_TRUE(restsOnly.bar().notes.empty());
     OneMeasure restAndNote(rest(2) + note(QStringLiteral("G"), 4, 2));
     EXPECT_EQ(notesOf(restAndNote.bar()), QStringLiteral("0-2:r 2-2:67"));
+}
+
+// A grace note takes no time and the song has no place for one: each the file prints with a pitch is
+// counted, also one of the melody's voice on another staff; one the file hides, writes as a rhythm
+// slash or as a cue note prints no melody note and is not. A slashed grace note (an acciaccatura)
+// prints.
+TEST(MusicXmlImportMeasure, GraceNotesTheFilePrintsAreCounted)
+{
+    const auto grace = [](const QString& grace, const QString& extra, const QString& attributes = {}) {
+        return QStringLiteral("<note%1>%2<pitch><step>B</step><octave>4</octave></pitch>%3</note>")
+            .arg(attributes, grace, extra);
+    };
+    const QString plain = QStringLiteral("<grace/>");
+    const QString melody = QStringLiteral("<voice>1</voice><staff>1</staff>");
+    const QString lowStaff = QStringLiteral("<voice>1</voice><staff>2</staff>");
+    const QString hidden = QStringLiteral(" print-object=\"no\"");
+    struct Case {
+        const char* what;
+        QString grace;
+        int counted;
+    };
+    const Case cases[] = {
+        {"a grace note", grace(plain, melody), 1},
+        {"a slashed grace note", grace(QStringLiteral("<grace slash=\"yes\"/>"), melody), 1},
+        {"a grace note without a voice", grace(plain, {}), 1},
+        {"a grace note the file does not print", grace(plain, melody, hidden), 0},
+        {"a grace note written as a rhythm slash", grace(plain, melody + QStringLiteral("<notehead>slash</notehead>")), 0},
+        {"a cue grace note", grace(QStringLiteral("<cue/><grace/>"), melody), 0},
+        {"a grace rest", QStringLiteral("<note><grace/><rest/>") + melody + QStringLiteral("</note>"), 0},
+        {"the melody's voice on another staff", grace(plain, lowStaff), 1},
+        {"no voice on another staff", grace(plain, QStringLiteral("<staff>2</staff>")), 1},
+        {"the melody's voice on another staff, not printed", grace(plain, lowStaff, hidden), 0},
+        {"another voice", grace(plain, QStringLiteral("<voice>2</voice><staff>1</staff>")), 0},
+        {"another voice on another staff", grace(plain, QStringLiteral("<voice>5</voice><staff>2</staff>")), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OneMeasure read(c.grace + note(QStringLiteral("C"), 4, 4, melody), 1, QStringLiteral("1"));
+        EXPECT_EQ(notesOf(read.bar()), QStringLiteral("0-4:60"));
+        EXPECT_EQ(read.result.losses.graceNotes, c.counted);
+    }
 }
 
 TEST(MusicXmlImportMeasure, PitchesAndTheMidiRange)

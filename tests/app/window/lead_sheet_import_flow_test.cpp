@@ -165,6 +165,11 @@ TEST(LeadSheetImportFlow, WhatTheSongCannotKeepIsSaid)
          QStringLiteral("Imported: 4 notes shorter than a sixteenth could not be kept")},
         {"grace_notes", QStringLiteral("Grace Notes 4/4 at 120, 1 bars | 0-1:72 1-1:76 2-2:79"),
          QStringLiteral("Imported: 2 grace notes could not be kept")},
+        // The melody's grace notes on its own staff and on the lower one; not the hidden one, nor the
+        // accompaniment's.
+        {"grace_notes_other_staff",
+         QStringLiteral("Grace Across 4/4 at 120, 2 bars | 0-1:72 1-1:76 2-2:67 C@0+4 | last: 0-2:74 2-2:71 G7@0+4"),
+         QStringLiteral("Imported: 3 grace notes could not be kept")},
         // E a quarter tone flat on E, C three quarters sharp on C sharp; an F sharp written 1.0 is a sharp.
         {"quarter_tones", QStringLiteral("Quarter Tones 4/4 at 120, 1 bars | 0-1:64 1-1:61 2-2:66"),
          QStringLiteral("Imported: 2 quarter-tone alterations could not be kept")},
