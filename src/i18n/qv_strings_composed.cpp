@@ -231,6 +231,7 @@ QString QvStrings::musicXmlImportLosses(const MusicXmlLosses& losses) const
     add(losses.crowdedChords, importLostCrowdedChords(losses.crowdedChords));
     add(losses.incompleteBars, importLostIncompleteBars(losses.incompleteBars));
     add(losses.notesPastBarEnd, importLostNotesPastBarEnd(losses.notesPastBarEnd));
+    add(losses.notesOverOthers, importLostNotesOverOthers(losses.notesOverOthers));
     if (parts.isEmpty())
         return {};
     const QString last = parts.takeLast();
@@ -240,7 +241,7 @@ QString QvStrings::musicXmlImportLosses(const MusicXmlLosses& losses) const
     // One thing of one kind takes the verb in the singular where the language tells.
     const bool one = parts.isEmpty() && losses.tempoChanges + losses.shortNotes + losses.graceNotes +
                                                 losses.quarterTones + losses.crowdedChords + losses.incompleteBars +
-                                                losses.notesPastBarEnd ==
+                                                losses.notesPastBarEnd + losses.notesOverOthers ==
                                             1;
     switch (language) {
     case AppLanguage::en: return u"Imported: "_s + list + u" could not be kept"_s;

@@ -30,11 +30,12 @@ struct MusicXmlLosses {
     int crowdedChords = 0;    // chord symbols on the sixteenth of another one, or where the bar has ended
     int incompleteBars = 0;   // measures inside the song shorter than their time signature, filled with rests
     int notesPastBarEnd = 0;  // notes that start where the time signature has ended the bar
+    int notesOverOthers = 0;  // notes of the melody's voice written where another of its notes sounds
 
     bool any() const
     {
         return tempoChanges > 0 || shortNotes > 0 || graceNotes > 0 || quarterTones > 0 || crowdedChords > 0 ||
-               incompleteBars > 0 || notesPastBarEnd > 0;
+               incompleteBars > 0 || notesPastBarEnd > 0 || notesOverOthers > 0;
     }
     MusicXmlLosses& operator+=(const MusicXmlLosses& other)
     {
@@ -45,6 +46,7 @@ struct MusicXmlLosses {
         crowdedChords += other.crowdedChords;
         incompleteBars += other.incompleteBars;
         notesPastBarEnd += other.notesPastBarEnd;
+        notesOverOthers += other.notesOverOthers;
         return *this;
     }
     friend bool operator==(const MusicXmlLosses&, const MusicXmlLosses&) = default;
