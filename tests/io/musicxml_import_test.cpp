@@ -443,6 +443,45 @@ TEST(MusicXmlImportDocument, ForwardRepeatsBecomeTheBarlineBefore)
     EXPECT_FALSE(s.bars[4]->leadingRepeat);
 }
 
+// A bar ends in one barline: a repeat start in the next measure takes the place of the double barline
+// the file writes before it, and the import says so; one that nothing replaces stays.
+TEST(MusicXmlImportDocument, ADoubleBarlineARepeatStartReplacesIsCounted)
+{
+    const auto right = [](const char* style, const char* repeat = nullptr) {
+        QString barline = QStringLiteral("<barline location=\"right\"><bar-style>%1</bar-style>").arg(QLatin1String(style));
+        if (repeat)
+            barline += QStringLiteral("<repeat direction=\"%1\"/>").arg(QLatin1String(repeat));
+        return barline + QStringLiteral("</barline>");
+    };
+    const QString forward = QStringLiteral("<barline location=\"left\"><bar-style>heavy-light</bar-style>"
+                                           "<repeat direction=\"forward\"/></barline>");
+    struct Case {
+        const char* what;
+        QString firstEnd;      // the right barline of the first of two measures
+        bool repeatAfter;      // the second opens with a repeat start
+        Barline barline;       // the first bar's end barline
+        int counted;
+    };
+    const Case cases[] = {
+        {"a double barline before a repeat start", right("light-light"), true, Barline::repeatStart, 1},
+        {"a final barline before a repeat start", right("light-heavy"), true, Barline::repeatStart, 1},
+        {"a plain barline before a repeat start", right("regular"), true, Barline::repeatStart, 0},
+        {"a repeat end before a repeat start", right("light-heavy", "backward"), true, Barline::repeatBoth, 0},
+        {"a double barline with no repeat after it", right("light-light"), false, Barline::doubleBarline, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString measures = QStringLiteral("<measure>") + c.firstEnd + QStringLiteral("</measure><measure>") +
+                                 (c.repeatAfter ? forward : QString()) + QStringLiteral("</measure>");
+        MusicXmlLosses losses;
+        const Song s = MusicXmlImport::decode(partwise(measures), &losses);
+        ASSERT_EQ(s.bars.size(), 2u);
+        EXPECT_EQ(s.bars[0]->endBarline, c.barline);
+        EXPECT_EQ(losses.doubleBarlinesAtRepeats, c.counted);
+        EXPECT_EQ(losses.any(), c.counted > 0);
+    }
+}
+
 // A pickup is a whole bar of the song whose notes and chords stand before the next downbeat; a
 // measure that is no pickup keeps its notes where the file writes them.
 TEST(MusicXmlImportDocument, APickupEndsWhereItsBarEnds)
