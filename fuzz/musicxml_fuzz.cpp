@@ -54,10 +54,13 @@ void checkSong(const Song& song)
         }
         const double length = barLengthInBeatsAt(song, b);
         require(static_cast<int>(bar.notes.size()) <= MusicXmlImport::kMaxNotesPerBar, "the notes of a bar are capped");
+        double sounded = 0.0;
         for (const Note& note : bar.notes) {
             require(std::isfinite(note.startBeat) && std::isfinite(note.lengthBeats), "note times are finite");
             require(note.startBeat >= 0 && note.lengthBeats > 0 && note.startBeat + note.lengthBeats <= length + 1e-9,
                     "a note lies inside its bar");
+            require(note.startBeat >= sounded - 1e-9, "a bar's notes follow each other, one at a time");
+            sounded = note.startBeat + note.lengthBeats;
             require(!note.pitchMidi || (*note.pitchMidi >= 0 && *note.pitchMidi <= 127), "pitches are MIDI keys");
         }
         for (const ChordBar& chord : bar.chordBars) {

@@ -231,6 +231,8 @@ QString QvStrings::musicXmlImportLosses(const MusicXmlLosses& losses) const
     add(losses.crowdedChords, importLostCrowdedChords(losses.crowdedChords));
     add(losses.incompleteBars, importLostIncompleteBars(losses.incompleteBars));
     add(losses.notesPastBarEnd, importLostNotesPastBarEnd(losses.notesPastBarEnd));
+    add(losses.notesOverOthers, importLostNotesOverOthers(losses.notesOverOthers));
+    add(losses.doubleBarlinesAtRepeats, importLostDoubleBarlinesAtRepeats(losses.doubleBarlinesAtRepeats));
     if (parts.isEmpty())
         return {};
     const QString last = parts.takeLast();
@@ -240,7 +242,8 @@ QString QvStrings::musicXmlImportLosses(const MusicXmlLosses& losses) const
     // One thing of one kind takes the verb in the singular where the language tells.
     const bool one = parts.isEmpty() && losses.tempoChanges + losses.shortNotes + losses.graceNotes +
                                                 losses.quarterTones + losses.crowdedChords + losses.incompleteBars +
-                                                losses.notesPastBarEnd ==
+                                                losses.notesPastBarEnd + losses.notesOverOthers +
+                                                losses.doubleBarlinesAtRepeats ==
                                             1;
     switch (language) {
     case AppLanguage::en: return u"Imported: "_s + list + u" could not be kept"_s;

@@ -627,8 +627,11 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
     for (size_t j = 1; j < result.bars.size(); ++j) {
         if (!forwardRepeats[j])
             continue;
-        const Barline end =
-            result.bars[j - 1]->endBarline == Barline::repeatEnd ? Barline::repeatBoth : Barline::repeatStart;
+        const Barline before = result.bars[j - 1]->endBarline;
+        // A barline is one sign: the repeat start takes the place of a double barline there.
+        if (before == Barline::doubleBarline || before == Barline::finalDouble)
+            ++result.losses.doubleBarlinesAtRepeats;
+        const Barline end = before == Barline::repeatEnd ? Barline::repeatBoth : Barline::repeatStart;
         result.bars[j - 1] = result.bars[j - 1]->copyShared({.endBarline = end});
     }
     if (!result.bars.empty() && forwardRepeats.front())

@@ -39,11 +39,31 @@ constexpr double kShortestNote = 0.2499;
 // song holds (a 64th triplet), as a song file is read: what is shorter is no note and no chord.
 constexpr double kShortestTripletNote = VrnValueRanges::kShortestLength;
 constexpr double kShortestChord = VrnValueRanges::kShortestLength;
+// Two notes closer than this follow each other: what sums of a file's durations leave over.
+constexpr double kTouch = 1e-9;
 constexpr int kVerses = 4;
 
 double snapTo(double x, double barLength)
 {
     return std::clamp(std::round(x / kGrid) * kGrid, 0.0, barLength);
+}
+
+// Whether a triplet note can keep its exact place: its triplet starts on the sixteenth grid and it is
+// written as a note value from a sixty-fourth to a whole, as the sheet writes a song's triplets. A
+// triplet inside another tuplet is neither, and moves onto the grid with the plain notes around it
+// (kept exact, it would stand over them).
+bool keepsTripletPlace(const Note& n)
+{
+    constexpr double kOff = 1e-6;
+    const double groupStart = n.startBeat - n.tupletIndex.value_or(0) * n.lengthBeats;
+    const double sixteenths = groupStart / kGrid;
+    if (groupStart < -kOff || std::abs(sixteenths - std::round(sixteenths)) > kOff)
+        return false;
+    // The written value in sixty-fourths (a sixteenth of a beat): 1, 2, 4 … 64.
+    const double written = n.lengthBeats * 1.5 * 16.0;
+    const double whole = std::round(written);
+    return std::abs(written - whole) < kOff && whole >= 1.0 && whole <= 64.0 &&
+           (static_cast<int>(whole) & (static_cast<int>(whole) - 1)) == 0;
 }
 
 // Duration units of the element in beats; a negative duration, which no file may hold, counts as 0.
@@ -277,15 +297,25 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             if (rd::isNode(parts.chord))
                 continue;
             const double d = unitsInBeats(parts.duration, divisions);
+            const bool rest = rd::isNode(parts.rest);
+            const bool unpitched = rd::isNode(parts.unpitched);
+            const pugi::xml_node notehead = parts.notehead;
+            // What the file prints: a cue note, a rhythm slash and a note it hides are no melody notes.
+            const bool visible = !unpitched && !rd::isNode(parts.cue) &&
+                                 !(rd::isNode(notehead) && rd::text(notehead).toLower() == QStringLiteral("slash")) &&
+                                 !rd::attributeIs(c, "print-object", "no");
+            // A grace note takes no time of the bar, and a lead sheet has no place for one: one the file
+            // prints with a pitch is lost, also where the melody's voice writes it on another staff.
+            const bool graceLost = rd::isNode(parts.grace) && visible && !rest && rd::isNode(parts.pitch);
+            const bool melodyVoice = !rd::isNode(parts.voice) || rd::textIs(parts.voice, "1");
             // Another voice or staff is not read, but its notes take their time all the same: a chord
             // symbol written between the notes of the second staff stands where that staff has got to.
-            if ((rd::isNode(parts.voice) && !rd::textIs(parts.voice, "1")) ||
-                (melodyStaff && rd::isNode(parts.staff) && !textEquals(parts.staff, *melodyStaff))) {
+            if (!melodyVoice || (melodyStaff && rd::isNode(parts.staff) && !textEquals(parts.staff, *melodyStaff))) {
+                if (melodyVoice && graceLost)
+                    ++losses.graceNotes;
                 position += d;
                 continue;
             }
-            const bool rest = rd::isNode(parts.rest);
-            const bool unpitched = rd::isNode(parts.unpitched);
             std::optional<int> pitch;
             // The step and alter elements the pitch was read from: the top note's for a chord.
             pugi::xml_node pitchStep;
@@ -313,14 +343,9 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             }
             bool tie = hasTieFrom(parts.tie, "start");
 
-            const pugi::xml_node notehead = parts.notehead;
-            const bool visible = !unpitched && !rd::isNode(parts.cue) &&
-                                 !(rd::isNode(notehead) && rd::text(notehead).toLower() == QStringLiteral("slash")) &&
-                                 !rd::attributeIs(c, "print-object", "no");
             bool adds = visible;
-            // A grace note takes no time of the bar, and a lead sheet has no place for one.
             if (rd::isNode(parts.grace)) {
-                if (adds && pitch)
+                if (graceLost)
                     ++losses.graceNotes;
                 adds = false;
             }
@@ -393,11 +418,14 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             harmony.second += rests;
     }
 
-    // Stage 3: notes to the sixteenth grid; triplets keep their exact places inside the bar.
-    std::vector<Note> kept;
-    kept.reserve(notes.size());
-    std::vector<std::optional<FileSpelling>> keptSpellings;
-    keptSpellings.reserve(notes.size());
+    // Stage 3: notes to the sixteenth grid; triplets as the sheet writes them keep their exact places
+    // inside the bar.
+    struct Placed {
+        Note note;
+        size_t read;  // its index among the notes read
+    };
+    std::pmr::vector<Placed> placed(&arena);
+    placed.reserve(notes.size());
     // A note that sounds and is left out: past the bar's end, or too short for a slot of its own.
     const auto leftOut = [&losses, barLength](const Note& n, double shortest) {
         if (n.isRest || !n.pitchMidi)
@@ -408,8 +436,32 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
         else
             ++losses.shortNotes;
     };
+    // A triplet keeps its places as a whole, its notes each of one value in the slots of one start; any
+    // other (a quarter and an eighth, a triplet off the grid or inside another tuplet) moves onto the
+    // grid. A triplet's notes follow each other, and the next triplet starts its count again.
+    std::pmr::vector<bool> exact(notes.size(), false, &arena);
+    for (size_t first = 0; first < notes.size();) {
+        size_t last = first + 1;
+        if (notes[first].tupletRatio) {
+            while (last < notes.size() && notes[last].tupletRatio &&
+                   notes[last].tupletIndex.value_or(0) > notes[last - 1].tupletIndex.value_or(0))
+                ++last;
+            const Note& lead = notes[first];
+            const double groupStart = lead.startBeat - lead.tupletIndex.value_or(0) * lead.lengthBeats;
+            const bool whole = std::all_of(notes.begin() + first, notes.begin() + last, [&](const Note& n) {
+                return keepsTripletPlace(n) && std::abs(n.lengthBeats - lead.lengthBeats) < 1e-6 &&
+                       std::abs(n.startBeat - n.tupletIndex.value_or(0) * n.lengthBeats - groupStart) < 1e-6;
+            });
+            std::fill(exact.begin() + first, exact.begin() + last, whole);
+        }
+        first = last;
+    }
     for (size_t k = 0; k < notes.size(); ++k) {
         Note n = notes[k];
+        if (!exact[k]) {
+            n.tupletRatio.reset();
+            n.tupletIndex.reset();
+        }
         if (n.tupletRatio) {
             const double end = std::min(n.startBeat + n.lengthBeats, barLength);
             if (n.startBeat >= barLength || end - n.startBeat < kShortestTripletNote) {
@@ -427,12 +479,60 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             n.startBeat = start;
             n.lengthBeats = end - start;
         }
-        if (quarterTones[k])
+        placed.push_back({n, k});
+    }
+
+    // One note at a time: where the voice read writes notes over each other (a second layer after a
+    // backup, a triplet off its own place), the note that starts first stays and the others are left
+    // out. A rest under a sounding note is silence the note fills, and goes first.
+    const auto earlierNote = [](const Placed& a, const Placed& b) { return a.note.startBeat < b.note.startBeat; };
+    if (!std::is_sorted(placed.begin(), placed.end(), earlierNote))
+        std::stable_sort(placed.begin(), placed.end(), earlierNote);
+    const auto endOf = [](const Note& n) { return n.startBeat + n.lengthBeats; };
+    {
+        std::pmr::vector<bool> silenced(placed.size(), false, &arena);
+        // The furthest a sounding note before reaches, and the start of the next sounding note.
+        double reach = -1.0;
+        for (size_t k = 0; k < placed.size(); ++k) {
+            const Note& n = placed[k].note;
+            if (n.isRest)
+                silenced[k] = reach > n.startBeat + kTouch;
+            else
+                reach = std::max(reach, endOf(n));
+        }
+        std::optional<double> nextSounding;
+        for (size_t k = placed.size(); k-- > 0;) {
+            const Note& n = placed[k].note;
+            if (!n.isRest)
+                nextSounding = n.startBeat;
+            else if (nextSounding && *nextSounding < endOf(n) - kTouch)
+                silenced[k] = true;
+        }
+        size_t to = 0;
+        for (size_t k = 0; k < placed.size(); ++k) {
+            if (!silenced[k])
+                placed[to++] = placed[k];
+        }
+        placed.resize(to);
+    }
+    std::vector<Note> kept;
+    kept.reserve(std::min(placed.size(), static_cast<size_t>(kMaxNotesPerBar)));
+    std::vector<std::optional<FileSpelling>> keptSpellings;
+    keptSpellings.reserve(kept.capacity());
+    double lastEnd = 0.0;
+    for (const Placed& p : placed) {
+        if (p.note.startBeat < lastEnd - kTouch) {
+            if (!p.note.isRest && p.note.pitchMidi)
+                ++losses.notesOverOthers;
+            continue;
+        }
+        if (quarterTones[p.read])
             ++losses.quarterTones;
         if (static_cast<int>(kept.size()) == kMaxNotesPerBar)
             break;
-        kept.push_back(n);
-        keptSpellings.push_back(spellings[k]);
+        kept.push_back(p.note);
+        keptSpellings.push_back(spellings[p.read]);
+        lastEnd = endOf(p.note);
     }
 
     // Stage 4: chords from one harmony to the next.

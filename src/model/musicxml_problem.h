@@ -30,11 +30,14 @@ struct MusicXmlLosses {
     int crowdedChords = 0;    // chord symbols on the sixteenth of another one, or where the bar has ended
     int incompleteBars = 0;   // measures inside the song shorter than their time signature, filled with rests
     int notesPastBarEnd = 0;  // notes that start where the time signature has ended the bar
+    int notesOverOthers = 0;  // notes of the melody's voice written where another of its notes sounds
+    // double barlines that a repeat start after them takes the place of: a barline is one or the other
+    int doubleBarlinesAtRepeats = 0;
 
     bool any() const
     {
         return tempoChanges > 0 || shortNotes > 0 || graceNotes > 0 || quarterTones > 0 || crowdedChords > 0 ||
-               incompleteBars > 0 || notesPastBarEnd > 0;
+               incompleteBars > 0 || notesPastBarEnd > 0 || notesOverOthers > 0 || doubleBarlinesAtRepeats > 0;
     }
     MusicXmlLosses& operator+=(const MusicXmlLosses& other)
     {
@@ -45,6 +48,8 @@ struct MusicXmlLosses {
         crowdedChords += other.crowdedChords;
         incompleteBars += other.incompleteBars;
         notesPastBarEnd += other.notesPastBarEnd;
+        notesOverOthers += other.notesOverOthers;
+        doubleBarlinesAtRepeats += other.doubleBarlinesAtRepeats;
         return *this;
     }
     friend bool operator==(const MusicXmlLosses&, const MusicXmlLosses&) = default;

@@ -149,18 +149,26 @@ TEST(ComposedTexts, WhatAnImportCouldNotKeepIsCountedInOneSentence)
          u"abbellimento"_s},
         {"every kind once",
          losses({.tempoChanges = 1, .shortNotes = 1, .graceNotes = 1, .quarterTones = 1, .crowdedChords = 1,
-                 .incompleteBars = 1, .notesPastBarEnd = 1}),
+                 .incompleteBars = 1, .notesPastBarEnd = 1, .notesOverOthers = 1, .doubleBarlinesAtRepeats = 1}),
          u"Importiert: 1 Tempowechsel, 1 Note kürzer als ein Sechzehntel, 1 Vorschlagsnote, 1 Vierteltonvorzeichen, "
-         u"1 Akkordsymbol ohne eigenen Platz, 1 unvollständiger Takt und 1 Note nach dem Taktende konnten nicht "
-         u"übernommen werden"_s,
+         u"1 Akkordsymbol ohne eigenen Platz, 1 unvollständiger Takt, 1 Note nach dem Taktende, 1 Note zugleich mit "
+         u"einer anderen und 1 Doppelstrich vor einem Wiederholungsbeginn konnten nicht übernommen werden"_s,
          u"Imported: 1 tempo change, 1 note shorter than a sixteenth, 1 grace note, 1 quarter-tone alteration, 1 chord "
-         u"symbol without a place of its own, 1 incomplete bar and 1 note past the end of its bar could not be kept"_s,
+         u"symbol without a place of its own, 1 incomplete bar, 1 note past the end of its bar, 1 note sounding with "
+         u"another and 1 double barline before a repeat start could not be kept"_s,
          u"Importado: no se pudieron conservar 1 cambio de tempo, 1 nota más corta que una semicorchea, 1 nota de "
-         u"adorno, 1 alteración de cuarto de tono, 1 símbolo de acorde sin lugar propio, 1 compás incompleto y 1 nota "
-         u"después del final de su compás"_s,
+         u"adorno, 1 alteración de cuarto de tono, 1 símbolo de acorde sin lugar propio, 1 compás incompleto, 1 nota "
+         u"después del final de su compás, 1 nota a la vez que otra y 1 doble barra antes del inicio de una "
+         u"repetición"_s,
          u"Importato: non è stato possibile mantenere 1 cambio di tempo, 1 nota più breve di una semicroma, 1 nota di "
          u"abbellimento, 1 alterazione di quarto di tono, 1 simbolo d'accordo senza un posto proprio, 1 battuta "
-         u"incompleta e 1 nota oltre la fine della sua battuta"_s},
+         u"incompleta, 1 nota oltre la fine della sua battuta, 1 nota insieme a un'altra e 1 doppia stanghetta prima "
+         u"dell'inizio di un ritornello"_s},
+        {"one double barline alone takes the singular", losses({.doubleBarlinesAtRepeats = 1}),
+         u"Importiert: 1 Doppelstrich vor einem Wiederholungsbeginn konnte nicht übernommen werden"_s,
+         u"Imported: 1 double barline before a repeat start could not be kept"_s,
+         u"Importado: no se pudo conservar 1 doble barra antes del inicio de una repetición"_s,
+         u"Importato: non è stato possibile mantenere 1 doppia stanghetta prima dell'inizio di un ritornello"_s},
         {"nothing left out", losses({}), {}, {}, {}, {}},
     });
 }
@@ -178,7 +186,8 @@ TEST(ComposedTexts, TheReadmeNamesEveryKindAnImportCannotKeep)
     const QvStrings en(AppLanguage::en);
     const QString kinds[] = {en.importLostTempoChanges(2),  en.importLostShortNotes(2),     en.importLostGraceNotes(2),
                              en.importLostQuarterTones(2),  en.importLostCrowdedChords(2), en.importLostIncompleteBars(2),
-                             en.importLostNotesPastBarEnd(2)};
+                             en.importLostNotesPastBarEnd(2), en.importLostNotesOverOthers(2),
+                             en.importLostDoubleBarlinesAtRepeats(2)};
     for (const QString& kind : kinds) {
         const QString named = u"**"_s + kind.sliced(2) + u"**"_s;
         EXPECT_TRUE(list.contains(named)) << named.toStdString();

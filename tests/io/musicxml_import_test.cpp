@@ -1,11 +1,15 @@
 #include "io/musicxml_import.h"
 
 #include "io/musicxml_error.h"
+#include "model/bar_timing.h"
 #include "model/chord_syntax.h"
 #include "musicxml_test_support.h"
 #include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <initializer_list>
@@ -439,6 +443,45 @@ TEST(MusicXmlImportDocument, ForwardRepeatsBecomeTheBarlineBefore)
     EXPECT_FALSE(s.bars[4]->leadingRepeat);
 }
 
+// A bar ends in one barline: a repeat start in the next measure takes the place of the double barline
+// the file writes before it, and the import says so; one that nothing replaces stays.
+TEST(MusicXmlImportDocument, ADoubleBarlineARepeatStartReplacesIsCounted)
+{
+    const auto right = [](const char* style, const char* repeat = nullptr) {
+        QString barline = QStringLiteral("<barline location=\"right\"><bar-style>%1</bar-style>").arg(QLatin1String(style));
+        if (repeat)
+            barline += QStringLiteral("<repeat direction=\"%1\"/>").arg(QLatin1String(repeat));
+        return barline + QStringLiteral("</barline>");
+    };
+    const QString forward = QStringLiteral("<barline location=\"left\"><bar-style>heavy-light</bar-style>"
+                                           "<repeat direction=\"forward\"/></barline>");
+    struct Case {
+        const char* what;
+        QString firstEnd;      // the right barline of the first of two measures
+        bool repeatAfter;      // the second opens with a repeat start
+        Barline barline;       // the first bar's end barline
+        int counted;
+    };
+    const Case cases[] = {
+        {"a double barline before a repeat start", right("light-light"), true, Barline::repeatStart, 1},
+        {"a final barline before a repeat start", right("light-heavy"), true, Barline::repeatStart, 1},
+        {"a plain barline before a repeat start", right("regular"), true, Barline::repeatStart, 0},
+        {"a repeat end before a repeat start", right("light-heavy", "backward"), true, Barline::repeatBoth, 0},
+        {"a double barline with no repeat after it", right("light-light"), false, Barline::doubleBarline, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString measures = QStringLiteral("<measure>") + c.firstEnd + QStringLiteral("</measure><measure>") +
+                                 (c.repeatAfter ? forward : QString()) + QStringLiteral("</measure>");
+        MusicXmlLosses losses;
+        const Song s = MusicXmlImport::decode(partwise(measures), &losses);
+        ASSERT_EQ(s.bars.size(), 2u);
+        EXPECT_EQ(s.bars[0]->endBarline, c.barline);
+        EXPECT_EQ(losses.doubleBarlinesAtRepeats, c.counted);
+        EXPECT_EQ(losses.any(), c.counted > 0);
+    }
+}
+
 // A pickup is a whole bar of the song whose notes and chords stand before the next downbeat; a
 // measure that is no pickup keeps its notes where the file writes them.
 TEST(MusicXmlImportDocument, APickupEndsWhereItsBarEnds)
@@ -771,10 +814,82 @@ TEST(MusicXmlImportMeasure, TripletsKeepTheirPlacesOtherTupletsAreSnapped)
     OneMeasure five(note(QStringLiteral("C"), 4, 1, quintuplet) + note(QStringLiteral("D"), 4, 1, quintuplet), 5);
     // 0.2 beats each: the first from 0 to 0.25, the second from 0.25 to 0.5 on the grid.
     EXPECT_EQ(notesOf(five.bar()), QStringLiteral("0-0.25:60 0.25-0.25:62"));
-    // A triplet note past the bar's end is dropped, one running over it is cut.
-    OneMeasure late(note(QStringLiteral("C"), 4, 11) + triplet("D", "start") + triplet("E", "") + triplet("F", "stop"), 3);
-    ASSERT_EQ(late.bar().notes.size(), 2u);
-    EXPECT_NEAR(late.bar().notes[1].startBeat + late.bar().notes[1].lengthBeats, 4.0, 1e-9);
+    // A triplet of eighths on the bar's last eighth (divisions 6): the note past the bar's end is
+    // dropped, the one running over it is cut.
+    const auto eighthTriplet = [](const char* step, const char* mark) {
+        return note(QString::fromLatin1(step), 4, 2,
+                    QStringLiteral("<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                                   "</time-modification><notations><tuplet type=\"%1\"/></notations>")
+                        .arg(QLatin1String(mark)));
+    };
+    OneMeasure late(note(QStringLiteral("C"), 4, 21) + eighthTriplet("D", "start") + eighthTriplet("E", "") +
+                        eighthTriplet("F", "stop"),
+                    6);
+    ASSERT_EQ(late.bar().notes.size(), 3u);
+    EXPECT_EQ(late.bar().notes[2].tupletIndex, 1);
+    EXPECT_NEAR(late.bar().notes[2].startBeat + late.bar().notes[2].lengthBeats, 4.0, 1e-9);
+    EXPECT_EQ(late.result.losses.notesPastBarEnd, 1);
+}
+
+// A bar holds one note at a time, each inside it: what the voice read writes over another note moves
+// onto the grid where it can, else it is left out and counted; a rest under a note gives way to it.
+TEST(MusicXmlImportMeasure, OneNoteAtATimeInsideItsBar)
+{
+    const QString backup = QStringLiteral("<backup><duration>4</duration></backup>");
+    const auto tuplet = [](const char* step, int duration, const char* mark, int actual = 3, int normal = 2) {
+        QString extra = QStringLiteral("<time-modification><actual-notes>%1</actual-notes><normal-notes>%2"
+                                       "</normal-notes></time-modification>")
+                            .arg(actual)
+                            .arg(normal);
+        if (*mark)
+            extra += QStringLiteral("<notations><tuplet type=\"%1\"/></notations>").arg(QLatin1String(mark));
+        return note(QString::fromLatin1(step), 4, duration, extra);
+    };
+    struct Case {
+        const char* what;
+        QString content;
+        int divisions;
+        QString notes;
+        int over;  // notes left out where another sounds
+        int shortNotes;
+    };
+    const Case cases[] = {
+        {"a second layer of the voice after a backup, its rests under the notes",
+         note(QStringLiteral("C"), 4, 2) + rest(2) + backup + rest(2) + note(QStringLiteral("E"), 4, 2), 1,
+         QStringLiteral("0-2:60 2-2:64"), 0, 0},
+        {"two layers of notes: the one that starts first stays",
+         note(QStringLiteral("C"), 4, 4) + backup + note(QStringLiteral("E"), 4, 2) + note(QStringLiteral("G"), 4, 2), 1,
+         QStringLiteral("0-4:60"), 2, 0},
+        {"a layer that starts earlier after a forward",
+         QStringLiteral("<forward><duration>1</duration></forward>") + note(QStringLiteral("C"), 4, 3) +
+             backup + note(QStringLiteral("E"), 4, 2) + rest(2),
+         1, QStringLiteral("0-2:64"), 1, 0},
+        {"triplet eighths that start on the sixth of a beat move onto the grid",
+         note(QStringLiteral("C"), 4, 2) + tuplet("D", 4, "start") + tuplet("E", 4, "") + tuplet("F", 4, "stop") +
+             note(QStringLiteral("G"), 4, 34),
+         12, QStringLiteral("0-0.25:60 0.25-0.25:62 0.5-0.25:64 0.75-0.5:65 1.25-2.75:67"), 0, 0},
+        {"a quarter and an eighth of one triplet move onto the grid together",
+         tuplet("C", 2, "start") + tuplet("D", 1, "stop") + note(QStringLiteral("E"), 4, 3) +
+             note(QStringLiteral("F"), 4, 6),
+         3, QStringLiteral("0-0.75:60 0.75-0.25:62 1-1:64 2-2:65"), 0, 0},
+        {"triplet eighths without tuplet marks keep their places",
+         tuplet("C", 1, "") + tuplet("D", 1, "") + tuplet("E", 1, "") + note(QStringLiteral("F"), 4, 9), 3,
+         QStringLiteral("0-0.333333:60/0 0.333333-0.333333:62/1 0.666667-0.333333:64/2 1-3:65"), 0, 0},
+        // Five sixteenths in the time of four (12 of 60 units), the last two slots a triplet (8 units
+        // each) from 0.6 beats: on the grid the third quintuplet note and the triplet's middle one find
+        // no sixteenth of their own.
+        {"a triplet inside five sixteenths in the time of four moves onto the grid",
+         tuplet("C", 12, "start", 5, 4) + tuplet("D", 12, "", 5, 4) + tuplet("E", 12, "", 5, 4) +
+             tuplet("A", 8, "start") + tuplet("B", 8, "") + tuplet("C", 8, "stop") + note(QStringLiteral("D"), 4, 180),
+         60, QStringLiteral("0-0.25:60 0.25-0.25:62 0.5-0.25:69 0.75-0.25:60 1-3:62"), 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OneMeasure read(c.content, c.divisions);
+        EXPECT_EQ(notesOf(read.bar()), c.notes);
+        EXPECT_EQ(read.result.losses.notesOverOthers, c.over);
+        EXPECT_EQ(read.result.losses.shortNotes, c.shortNotes);
+    }
 }
 
 // A note that sounds and is left out is counted once: too short for a sixteenth of its own, or past the
@@ -797,6 +912,8 @@ TEST(MusicXmlImportMeasure, ALeftOutNoteIsTooShortOrPastTheEnd)
          threeBeats + note(QStringLiteral("D"), 4, 6) + note(QStringLiteral("E"), 4, 1) + note(QStringLiteral("F"), 4, 1),
          1, 0},
         {"a quarter after a full bar", threeBeats + note(QStringLiteral("D"), 4, 8) + note(QStringLiteral("E"), 4, 8), 0, 1},
+        {"a quarter that starts in the bar's last thirty-second, whose sixteenth the note before takes",
+         threeBeats + note(QStringLiteral("D"), 4, 7) + note(QStringLiteral("E"), 4, 8), 0, 1},
         {"a thirty-second after a full bar",
          threeBeats + note(QStringLiteral("D"), 4, 8) + note(QStringLiteral("E"), 4, 1), 0, 1},
     };
@@ -828,6 +945,47 @@ TEST(MusicXmlImportMeasure, ShortGraceCueAndHiddenNotes)
     EXPECT_TRUE(restsOnly.bar().notes.empty());
     OneMeasure restAndNote(rest(2) + note(QStringLiteral("G"), 4, 2));
     EXPECT_EQ(notesOf(restAndNote.bar()), QStringLiteral("0-2:r 2-2:67"));
+}
+
+// A grace note takes no time and the song has no place for one: each the file prints with a pitch is
+// counted, also one of the melody's voice on another staff; one the file hides, writes as a rhythm
+// slash or as a cue note prints no melody note and is not. A slashed grace note (an acciaccatura)
+// prints.
+TEST(MusicXmlImportMeasure, GraceNotesTheFilePrintsAreCounted)
+{
+    const auto grace = [](const QString& grace, const QString& extra, const QString& attributes = {}) {
+        return QStringLiteral("<note%1>%2<pitch><step>B</step><octave>4</octave></pitch>%3</note>")
+            .arg(attributes, grace, extra);
+    };
+    const QString plain = QStringLiteral("<grace/>");
+    const QString melody = QStringLiteral("<voice>1</voice><staff>1</staff>");
+    const QString lowStaff = QStringLiteral("<voice>1</voice><staff>2</staff>");
+    const QString hidden = QStringLiteral(" print-object=\"no\"");
+    struct Case {
+        const char* what;
+        QString grace;
+        int counted;
+    };
+    const Case cases[] = {
+        {"a grace note", grace(plain, melody), 1},
+        {"a slashed grace note", grace(QStringLiteral("<grace slash=\"yes\"/>"), melody), 1},
+        {"a grace note without a voice", grace(plain, {}), 1},
+        {"a grace note the file does not print", grace(plain, melody, hidden), 0},
+        {"a grace note written as a rhythm slash", grace(plain, melody + QStringLiteral("<notehead>slash</notehead>")), 0},
+        {"a cue grace note", grace(QStringLiteral("<cue/><grace/>"), melody), 0},
+        {"a grace rest", QStringLiteral("<note><grace/><rest/>") + melody + QStringLiteral("</note>"), 0},
+        {"the melody's voice on another staff", grace(plain, lowStaff), 1},
+        {"no voice on another staff", grace(plain, QStringLiteral("<staff>2</staff>")), 1},
+        {"the melody's voice on another staff, not printed", grace(plain, lowStaff, hidden), 0},
+        {"another voice", grace(plain, QStringLiteral("<voice>2</voice><staff>1</staff>")), 0},
+        {"another voice on another staff", grace(plain, QStringLiteral("<voice>5</voice><staff>2</staff>")), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OneMeasure read(c.grace + note(QStringLiteral("C"), 4, 4, melody), 1, QStringLiteral("1"));
+        EXPECT_EQ(notesOf(read.bar()), QStringLiteral("0-4:60"));
+        EXPECT_EQ(read.result.losses.graceNotes, c.counted);
+    }
 }
 
 TEST(MusicXmlImportMeasure, PitchesAndTheMidiRange)
@@ -1139,6 +1297,39 @@ TEST(MusicXmlImportMeasure, AccompanimentTest)
     EXPECT_FALSE(MusicXmlImport::istAkkordAusschrift({60, 64, 67}, QStringLiteral("N.C.")));
 }
 
+// Every MusicXML file of the tests, as the import reads it: each bar holds one note at a time, in order,
+// inside the bar.
+TEST(MusicXmlImportDocument, EveryFileGivesBarsOfOneNoteAtATime)
+{
+    const QDir data(qEnvironmentVariable("VARNEL_TEST_DATA_DIR"));
+    int files = 0;
+    for (const QString& folder : {QStringLiteral("musicxml"), QStringLiteral("lead_sheets")}) {
+        const QDir dir(data.filePath(folder));
+        for (const QString& name : dir.entryList({QStringLiteral("*.musicxml")}, QDir::Files)) {
+            SCOPED_TRACE(name.toStdString());
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            Song song;
+            try {
+                song = MusicXmlImport::decode(file.readAll());
+            } catch (const MusicXmlFormatError&) {
+                continue;  // a file made to be refused
+            }
+            ++files;
+            for (int b = 0; b < barCount(song); ++b) {
+                const double length = barLengthInBeatsAt(song, b);
+                double end = 0.0;
+                for (const Note& n : barAtIndex(song, b).notes) {
+                    EXPECT_GE(n.startBeat, end - 1e-9) << "bar " << b + 1 << ": " << notesOf(barAtIndex(song, b)).toStdString();
+                    end = n.startBeat + n.lengthBeats;
+                    EXPECT_LE(end, length + 1e-9) << "bar " << b + 1;
+                }
+            }
+        }
+    }
+    EXPECT_GE(files, 20);
+}
+
 TEST(MusicXmlImportCleanup, AMelodyOfChordRootsGoes)
 {
     const auto bar = [](const char* chord, std::vector<std::pair<double, int>> notes, bool withRest = false) {
@@ -1236,11 +1427,20 @@ TEST(MusicXmlImportHostile, SafeValuesOrAClearRefusal)
     elements += QStringLiteral("</measure></part></score-partwise>");
     EXPECT_TRUE(formatErrorOf(elements).contains(QStringLiteral("zu viele Elemente")));
 
+    // 300 notes over each other are one note; 300 sixteenths after each other in a bar of 32/1 are
+    // capped.
     QString stacked = QStringLiteral("<measure>");
-    for (int i = 0; i < 300; ++i)
+    QString sixteenths;
+    for (int i = 0; i < 300; ++i) {
         stacked += note(QStringLiteral("C"), 4, 1) + QStringLiteral("<backup><duration>1</duration></backup>");
+        sixteenths += note(QStringLiteral("D"), 4, 1);
+    }
     stacked += QStringLiteral("</measure>");
-    EXPECT_EQ(decode(partwise(stacked)).bars[0]->notes.size(), static_cast<size_t>(MusicXmlImport::kMaxNotesPerBar));
+    MusicXmlLosses stackedLosses;
+    EXPECT_EQ(MusicXmlImport::decode(partwise(stacked), &stackedLosses).bars[0]->notes.size(), 1u);
+    EXPECT_EQ(stackedLosses.notesOverOthers, 299);
+    EXPECT_EQ(decode(partwise(measure(sixteenths, 4, QStringLiteral("32"), QStringLiteral("1")))).bars[0]->notes.size(),
+              static_cast<size_t>(MusicXmlImport::kMaxNotesPerBar));
 
     // Deep nesting costs no stack: the searches walk the tree without recursion.
     QString deep = QStringLiteral("<score-partwise><part><measure>");

@@ -165,6 +165,18 @@ TEST(LeadSheetImportFlow, WhatTheSongCannotKeepIsSaid)
          QStringLiteral("Imported: 4 notes shorter than a sixteenth could not be kept")},
         {"grace_notes", QStringLiteral("Grace Notes 4/4 at 120, 1 bars | 0-1:72 1-1:76 2-2:79"),
          QStringLiteral("Imported: 2 grace notes could not be kept")},
+        // The melody's grace notes on its own staff and on the lower one; not the hidden one, nor the
+        // accompaniment's.
+        {"grace_notes_other_staff",
+         QStringLiteral("Grace Across 4/4 at 120, 2 bars | 0-1:72 1-1:76 2-2:67 C@0+4 | last: 0-2:74 2-2:71 G7@0+4"),
+         QStringLiteral("Imported: 3 grace notes could not be kept")},
+        // Fifteen sixteenths in the time of four quarters and two triplets inside them, on the sixteenth
+        // grid: the last note of the first triplet and the first of the second find no sixteenth there.
+        {"nested_tuplets",
+         QStringLiteral("Fifteen Against Four 4/4 at 120, 2 bars | 0-0.25:72 0.25-0.25:74 0.5-0.25:76 0.75-0.25:77 "
+                        "1-0.25:79 1.25-0.25:79 1.5-0.25:77 1.75-0.5:76 2.25-0.25:74 2.5-0.25:71 2.75-0.25:72 "
+                        "3-0.25:74 3.25-0.25:76 3.5-0.25:77 3.75-0.25:79 C@0+1.5 G7@1.5+2.5 | last: 0-4:72 C@0+4"),
+         QStringLiteral("Imported: 2 notes shorter than a sixteenth could not be kept")},
         // E a quarter tone flat on E, C three quarters sharp on C sharp; an F sharp written 1.0 is a sharp.
         {"quarter_tones", QStringLiteral("Quarter Tones 4/4 at 120, 1 bars | 0-1:64 1-1:61 2-2:66"),
          QStringLiteral("Imported: 2 quarter-tone alterations could not be kept")},

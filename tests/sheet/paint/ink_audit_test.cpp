@@ -2483,11 +2483,15 @@ TEST_F(InkAudit, EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage)
     std::vector<SongCase> songs = endingsSongs();
     for (const char* file : kLeadSheetFiles)
         songs.push_back({file, importedSong(QString::fromLatin1(file) + QStringLiteral(".musicxml"))});
+    for (const SongCase& c : songs)
+        ASSERT_GE(c.song.bars.size(), 12u) << c.name;
+    // Tuplets the import had to move onto the grid: triplets inside fifteen sixteenths in the time of
+    // four quarters, and a final bar.
+    songs.push_back({"nested tuplets", importedSong(QStringLiteral("../musicxml/nested_tuplets.musicxml"))});
     const std::vector<Setting> settings = everySetting();
     Findings findings;
     int multiPage = 0;
     for (const SongCase& c : songs) {
-        ASSERT_GE(c.song.bars.size(), 12u) << c.name;
         for (const Setting& s : settings) {
             const LaidOut l = laidOut(c.song, s, c.style, metrics_);
             findings.take(c.name, s, *l.page, l.items);
