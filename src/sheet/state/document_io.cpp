@@ -1143,7 +1143,7 @@ void PageSheetState::applyTranspose(int semitones)
     if (song().transpose == semitones || !transpositionFits(std::int64_t(semitones) - song().transpose))
         return;
     pushUndo();
-    setState([&] { setSong(transposeSongTo(songPtr(), semitones)); });
+    setState([&] { setSong(transpositionRun_.to(songPtr(), semitones)); });
     if (config_.transposeBus)
         config_.transposeBus->setCurrent(song().transpose);
     setDirtyFlag(true);
@@ -1211,7 +1211,7 @@ Pending<Done> PageSheetState::transposeAndSaveAs(int semitones, const QString& s
     // Refused before a location is asked for: no file could hold the copy as shown.
     if (!transpositionFits(std::int64_t(semitones) - song().transpose))
         return Pending<Done>::completed({});
-    const SongPtr copy = transposeSongTo(songPtr(), semitones);
+    const SongPtr copy = transpositionRun_.copyAt(songPtr(), semitones);
     const QString proposal =
         suggestedNameWithExtension(transposedFileName(song().title, suffix), QStringLiteral("vrn"));
     const Self self(this);
