@@ -242,32 +242,67 @@ SongPtr verschoben(const SongPtr& song, int n)
     return std::make_shared<const Song>(song->copyWith(patch));
 }
 
+std::optional<std::int64_t> TranspositionRun::shiftOf(const SongPtr& current) const
+{
+    if (current == start_)
+        return 0;
+    const auto found = std::find_if(given_.begin(), given_.end(),
+                                    [&current](const auto& given) { return given.first.lock() == current; });
+    if (found == given_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+SongPtr TranspositionRun::moved(std::int64_t shift, int transpose) const
+{
+    const SongPtr shifted = verschoben(start_, int(std::clamp<std::int64_t>(shift, std::numeric_limits<int>::min(),
+                                                                             std::numeric_limits<int>::max())));
+    if (shifted->transpose == transpose)
+        return shifted;
+    Song::Patch patch;
+    patch.transpose = transpose;
+    return std::make_shared<const Song>(shifted->copyWith(patch));
+}
+
+SongPtr TranspositionRun::take(const SongPtr& current, std::int64_t n, int transpose)
+{
+    std::erase_if(given_, [](const auto& given) { return given.first.expired(); });
+    std::optional<std::int64_t> shift = shiftOf(current);
+    if (!shift) {
+        start_ = current;
+        given_.clear();
+        shift = 0;
+    }
+    const std::int64_t total = *shift + n;
+    const SongPtr song = moved(total, transpose);
+    // Back where the run started, the start itself is the song.
+    if (song != start_)
+        given_.emplace_back(song, total);
+    return song;
+}
+
 SongPtr TranspositionRun::step(const SongPtr& current, int n)
 {
     if (!current)
         return current;
-    std::erase_if(given_, [](const auto& given) { return given.first.expired(); });
-    std::optional<std::int64_t> sum;
-    if (current == start_) {
-        sum = 0;
-    } else {
-        const auto found = std::find_if(given_.begin(), given_.end(),
-                                        [&current](const auto& given) { return given.first.lock() == current; });
-        if (found != given_.end())
-            sum = found->second;
-    }
-    if (!sum) {
-        start_ = current;
-        given_.clear();
-        sum = 0;
-    }
-    const std::int64_t total = *sum + n;
-    const SongPtr moved = verschoben(start_, int(std::clamp<std::int64_t>(total, std::numeric_limits<int>::min(),
-                                                                           std::numeric_limits<int>::max())));
-    // Back where the run started, the start itself is the song.
-    if (moved != start_)
-        given_.emplace_back(moved, total);
-    return moved;
+    return take(current, n, current->transpose);
+}
+
+SongPtr TranspositionRun::to(const SongPtr& current, int target)
+{
+    if (!current || target == current->transpose)
+        return current;
+    return take(current, std::int64_t(target) - current->transpose, target);
+}
+
+SongPtr TranspositionRun::copyAt(const SongPtr& current, int target) const
+{
+    if (!current || target == current->transpose)
+        return current;
+    const std::optional<std::int64_t> shift = shiftOf(current);
+    if (!shift)
+        return transposeSongTo(current, target);
+    return moved(*shift + std::int64_t(target) - current->transpose, target);
 }
 
 bool transposable(const Song& song, std::int64_t n)

@@ -54,22 +54,36 @@ SongPtr transposeSongTo(const SongPtr& song, int target);
 // song for n = 0. Bars with nothing to move stay the same objects.
 SongPtr verschoben(const SongPtr& song, int n);
 
-// The steps of a stepper that moves a song a semitone a click, each click an edit of its own. The
-// clicks of one run are reckoned from the song the run started with, so that each click shows that
-// song shifted by the clicks' sum in one move: a forced accidental that a key on the way could write
-// only with a double sign is given up there alone and is back where the clicks lead to a key that
-// writes it, and clicks there and back give the song back as it was. A run goes on while the song
-// clicked is one the run gave (an undo or redo back to one of them included); any other song, an edit
-// between the clicks or another song opened, starts a new run from itself.
+// The moves of a stepper that shifts a song a semitone a click, and of the instrument parts that
+// move it to a transposition, each move an edit of its own. The moves of one run are reckoned from
+// the song the run started with, so that each shows that song shifted by the moves' sum in one go: a
+// forced accidental that a key on the way could write only with a double sign is given up there
+// alone and is back where the moves lead to a key that writes it, and moves there and back give the
+// song back as it was. A run goes on while the song moved is one the run gave (an undo or redo back
+// to one of them included); any other song, an edit between the moves or another song opened, starts
+// a new run from itself.
 class TranspositionRun {
 public:
-    // `current` shifted by n semitones.
+    // `current` shifted by n semitones; its transposition stays.
     SongPtr step(const SongPtr& current, int n);
+    // `current` moved to carry `target` semitones (Song::transpose set to it); the very same song
+    // when it already does.
+    SongPtr to(const SongPtr& current, int target);
+    // What `to` gives, without the run taking it as one of its songs: a copy written elsewhere.
+    SongPtr copyAt(const SongPtr& current, int target) const;
 
 private:
+    // The shift from the run's start to `current`: none when the run did not give it.
+    std::optional<std::int64_t> shiftOf(const SongPtr& current) const;
+    // The run's start shifted by `shift` semitones, carrying `transpose`.
+    SongPtr moved(std::int64_t shift, int transpose) const;
+    // `current` shifted by n, carrying `transpose`: from the run's start when the run gave `current`,
+    // else as the start of a new run.
+    SongPtr take(const SongPtr& current, std::int64_t n, int transpose);
+
     SongPtr start_;
-    // The songs the run gave, with the sum of the clicks that led to each. Held weakly: a song no
-    // history keeps can never be clicked again.
+    // The songs the run gave, with the shift from the start that led to each. Held weakly: a song no
+    // history keeps can never be moved again.
     std::vector<std::pair<std::weak_ptr<const Song>, std::int64_t>> given_;
 };
 

@@ -41,7 +41,11 @@ QString fileReadErrorDetail(const QvStrings& strings, const FileSystemError& err
         const QString name = QFileInfo(error.path()).fileName();
         return strings.notAFile(name.isEmpty() ? error.path() : name, error.problem());
     }
-    default: return strings.fileProblem(error.problem(), osCode(error));
+    default: {
+        // Named as a failed save names it: the reason, then the path on a line of its own.
+        const QString reason = strings.fileProblem(error.problem(), osCode(error));
+        return error.path().isEmpty() ? reason : reason + QLatin1Char('\n') + error.path();
+    }
     }
 }
 

@@ -13,8 +13,8 @@ class QvStrings;
 // the path.
 QString fileSaveErrorDetail(const QvStrings& strings, const FileSystemError& error, const QString& path);
 
-// The detail of "Error while reading: …": what failed and the system's reason, without the path; for a
-// path that is no regular file, its name and what it is.
+// The detail of "Error while reading: …": what failed and the system's reason, then a line break and
+// the path; for a path that is no regular file, its name and what it is.
 QString fileReadErrorDetail(const QvStrings& strings, const FileSystemError& error);
 
 // The detail of "Invalid file: …": what is wrong with the MusicXML or MXL file, without the library's

@@ -189,6 +189,62 @@ TEST(TranspositionRun, GoesOnFromTheSongsItGaveAndNothingElse)
     EXPECT_EQ(back->keySigFlats, 2);
     EXPECT_EQ(back->bars[0]->notes[0].pitchMidi, 66);
     EXPECT_EQ(back->bars[0]->notes[0].forcedAcc, std::nullopt) << "given up in B major before the edit";
+
+    // An undo back to a song the run before the edit gave is no song of the new run: it starts a run
+    // of its own, from C major without the edit, and does not go on from the edited song.
+    const SongPtr fromC = run.step(cMajor, -1);
+    EXPECT_EQ(fromC->title, QString());
+    EXPECT_EQ(fromC->keySigSharps, 5);
+    EXPECT_EQ(fromC->bars[0]->notes[0].pitchMidi, 67);
+}
+
+// The instrument parts go the same way: each part is reckoned from the song the run started with, so
+// that a sign the E flat part (D flat major) cannot write is back in concert, and the part leaves the
+// song's transposition at its own. An edit between the parts starts anew from the song edited.
+TEST(TranspositionRun, ThePartsAreReckonedFromTheSongTheRunStartedWith)
+{
+    Song base;
+    base.keyName = QStringLiteral("E-Dur");
+    base.keySigSharps = 4;
+    Note bFlat = pitched(0, 70);
+    bFlat.forcedAcc = -1;
+    Note cNatural = pitched(1, 72);
+    cNatural.forcedAcc = 0;
+    base.bars = {std::make_shared<const Bar>(Bar{.notes = {bFlat, cNatural}})};
+    const SongPtr concert = std::make_shared<const Song>(base);
+
+    TranspositionRun run;
+    const SongPtr eFlat = run.to(concert, 9);
+    EXPECT_EQ(eFlat->transpose, 9);
+    EXPECT_EQ(eFlat->keySigFlats, 5);
+    EXPECT_EQ(eFlat->bars[0]->notes[0].forcedAcc, std::nullopt) << "G, not A double flat";
+    EXPECT_EQ(eFlat->bars[0]->notes[1].forcedAcc, std::nullopt) << "A, not B double flat";
+    EXPECT_TRUE(run.to(eFlat, 0) == concert) << "E flat and back";
+    EXPECT_TRUE(run.to(eFlat, 9) == eFlat) << "the part it already is";
+
+    const SongPtr a = run.to(eFlat, 3);
+    EXPECT_EQ(a->transpose, 3);
+    EXPECT_EQ(a->keySigSharps, 1);
+    EXPECT_EQ(a->bars[0]->notes[0].pitchMidi, 73);
+    EXPECT_EQ(a->bars[0]->notes[0].forcedAcc, -1) << "D flat, on the letter B moves to";
+    EXPECT_TRUE(run.to(a, 0) == concert) << "E flat, A and back";
+    // A click of the stepper in a part, then concert: the click stays, moved from the start.
+    const SongPtr clicked = run.step(a, 1);
+    EXPECT_EQ(clicked->transpose, 3);
+    const SongPtr clickedBack = run.to(clicked, 0);
+    EXPECT_EQ(clickedBack->transpose, 0);
+    EXPECT_EQ(clickedBack->keySigFlats, 1);
+    EXPECT_EQ(clickedBack->bars[0]->notes, verschoben(concert, 1)->bars[0]->notes);
+    // The copy written for a part is reckoned the same way and is no song of the run.
+    const SongPtr copy = run.copyAt(eFlat, 0);
+    EXPECT_EQ(copy->keySigSharps, 4);
+    EXPECT_EQ(copy->bars[0]->notes, concert->bars[0]->notes);
+    EXPECT_TRUE(run.to(eFlat, 0) == concert) << "the copy left the run as it was";
+
+    const SongPtr edited = std::make_shared<const Song>(eFlat->copyWith({.title = QStringLiteral("Edited")}));
+    const SongPtr back = run.to(edited, 0);
+    EXPECT_EQ(back->title, QStringLiteral("Edited"));
+    EXPECT_EQ(back->bars[0]->notes[0].forcedAcc, std::nullopt) << "given up in the part before the edit";
 }
 
 TEST(TransposeSong, AbsoluteTargetAndIdentity)

@@ -175,9 +175,9 @@ Pending<Done> showReverbDialog(QWidget* window, AppSettingsController& settings)
     d->column()->addWidget(panel);
     Pending<Done> closed;
     d->onClosed = [closed] { fulfil(closed); };
-    // The panel takes the keyboard, so that Enter reaches it wherever the focus goes among its
-    // controls.
-    panel->setFocusPolicy(Qt::StrongFocus);
+    // The panel takes the keyboard at the start, and Enter reaches it from wherever the focus goes
+    // among its controls; Tab passes it by, as no key but Enter does anything there.
+    panel->setFocusPolicy(Qt::ClickFocus);
     d->open(panel);
     return closed;
 }

@@ -318,6 +318,8 @@ int PageElement::update(const Update& u)
         if (bottom > *movedFrom)
             changed_.push_back(QRectF(0.0, *movedFrom, rect_.width(), bottom - *movedFrom));
     }
+    if (const std::optional<QRectF> title = sheet_overlays::titleBlockChange(*layoutBefore, *layout_, metrics_))
+        changed_.push_back(*title);
     if (!sameHeader(headBefore, layout_->headBar())) {
         if (headBefore)
             changed_.push_back(headBefore->box);

@@ -208,6 +208,30 @@ std::vector<std::pair<int, int>> voltaLookChanges(const SheetViewState& was, con
     return out;
 }
 
+std::optional<QRectF> titleBlockChange(const SheetLayout& was, const SheetLayout& now, const TextMetrics& metrics)
+{
+    const Song& a = was.song();
+    const Song& b = now.song();
+    const AppSettings& x = was.settings();
+    const AppSettings& y = now.settings();
+    // What title_block reads of the song and the settings.
+    const bool same = a.title == b.title && a.composer == b.composer && a.playStyle == b.playStyle &&
+                      a.feel == b.feel && a.tempoBpm == b.tempoBpm && a.timeSigNumerator == b.timeSigNumerator &&
+                      a.timeSigDenominator == b.timeSigDenominator && a.keyName == b.keyName &&
+                      x.titleFontSize == y.titleFontSize &&
+                      x.showTitleAndComposerInPrint == y.showTitleAndComposerInPrint && x.language == y.language &&
+                      x.useInternationalNoteNames == y.useInternationalNoteNames && was.print() == now.print() &&
+                      titleFaceOf(was) == titleFaceOf(now);
+    if (same)
+        return std::nullopt;
+    const double height =
+        std::max(title_block::offsetY(metrics, a, x, was.print(), titleFaceOf(was)),
+                 title_block::offsetY(metrics, b, y, now.print(), titleFaceOf(now)));
+    if (height <= 0.0)
+        return std::nullopt;
+    return QRectF(0.0, 0.0, sheet_geometry::kSheetWidth, sheet_geometry::kTopPad + height);
+}
+
 void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
            const std::vector<std::unique_ptr<LineElement>>& lines, const TextMetrics& metrics,
            const SheetViewState& view)

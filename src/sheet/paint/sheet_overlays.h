@@ -64,6 +64,12 @@ std::vector<std::pair<int, int>> voltaLookChanges(const SheetViewState& was, con
 // The bar ranges of the volta groups that one song has and the other has not (a resize, its undo).
 std::vector<std::pair<int, int>> voltaGroupChanges(const std::vector<VoltaPair>& was, const std::vector<VoltaPair>& now);
 
+// Where the title block stands on the sheet when it shows something else in one layout than in the
+// other (a header field, its face, the title size), from the sheet's top over the taller of the two;
+// none when it shows the same. A header change comes and goes with no line moving: an undo of a title
+// paints the block again here.
+std::optional<QRectF> titleBlockChange(const SheetLayout& was, const SheetLayout& now, const TextMetrics& metrics);
+
 // Paints the overlays that reach into the exposed area; the view gives the volta strips their looks.
 void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
            const std::vector<std::unique_ptr<LineElement>>& lines, const TextMetrics& metrics,

@@ -226,14 +226,29 @@ Pending<Done> PageSheetState::saveSong(SongSave save)
             self->life_.saveRunning = false;
         fulfil(done);
     };
-    // The write and what follows it, once the path is known.
-    const auto schreiben = [self, finish](const QString& path) {
+    // The write and what follows it, once the path is known. A song without a title that is first
+    // saved takes the title from the file's name, in every snapshot of its history as well, which is
+    // no edit: the file is written with it, and the song and its history take it only once the file
+    // holds it, so a write that fails leaves the song, its history and its title as they were.
+    const auto schreiben = [self, finish](const QString& path, bool titleFromPath) {
         if (!alive(self))
             return finish();
         PageSheetState& page = *self;
+        const QString t = titleFromPath && page.song().title.trimmed().isEmpty() ? titleFromSongPath(path) : QString();
+        const auto retitle = [&t](const SongPtr& s) {
+            if (t.isEmpty() || !s || !s->title.trimmed().isEmpty())
+                return s;
+            return std::make_shared<const Song>(s->copyWith({.title = t}));
+        };
+        const SongPtr written = retitle(page.songPtr());
         std::optional<FileStamp> stamp;
-        if (!page.writeSongFile(path, page.song(), &stamp))
+        if (!page.writeSongFile(path, *written, &stamp))
             return finish();
+        if (written != page.songPtr()) {
+            page.doc_.replaceSnapshots(retitle);
+            page.setState([&] { page.setSong(written); });
+            page.pushSongInfoToBus();
+        }
         page.setState([&] { page.life_.filePath = path; });
         page.life_.diskStamp = stamp;
         page.markClean();
@@ -258,24 +273,7 @@ Pending<Done> PageSheetState::saveSong(SongSave save)
                 if (!alive(self) || !location || location->isEmpty())
                     return finish();
                 try {
-                    const QString path = saveTargetPath(*location, QStringLiteral("vrn"));
-                    PageSheetState& page = *self;
-                    // A song without a title takes it from the file it is first saved as, in every
-                    // snapshot of its history as well; that is no edit.
-                    if (page.song().title.trimmed().isEmpty()) {
-                        const QString t = titleFromSongPath(path);
-                        if (!t.isEmpty()) {
-                            const auto retitle = [&t](const SongPtr& s) {
-                                if (!s || !s->title.trimmed().isEmpty())
-                                    return s;
-                                return std::make_shared<const Song>(s->copyWith({.title = t}));
-                            };
-                            page.doc_.replaceSnapshots(retitle);
-                            page.setState([&] { page.setSong(retitle(page.songPtr())); });
-                            page.pushSongInfoToBus();
-                        }
-                    }
-                    schreiben(path);
+                    schreiben(saveTargetPath(*location, QStringLiteral("vrn")), true);
                 } catch (const std::exception& e) {
                     if (alive(self))
                         self->showMessageBar(self->strings().saveError(whatOf(e)));
@@ -288,7 +286,7 @@ Pending<Done> PageSheetState::saveSong(SongSave save)
         // Someone else wrote the file since this page read or wrote it: their save is not lost
         // without a word.
         if (!docs || !docs->questions || !writtenElsewhere(life_.diskStamp, *target)) {
-            schreiben(*target);
+            schreiben(*target, false);
             return done;
         }
         docs->questions->showFileChangedQuestion(fileNameOf(*target))
@@ -296,7 +294,7 @@ Pending<Done> PageSheetState::saveSong(SongSave save)
                 if (!alive(self) || choice == FileChangedChoice::cancel)
                     return finish();
                 if (choice == FileChangedChoice::overwrite)
-                    return schreiben(path);
+                    return schreiben(path, false);
                 chooseLocation();
             });
         return done;
@@ -1145,7 +1143,7 @@ void PageSheetState::applyTranspose(int semitones)
     if (song().transpose == semitones || !transpositionFits(std::int64_t(semitones) - song().transpose))
         return;
     pushUndo();
-    setState([&] { setSong(transposeSongTo(songPtr(), semitones)); });
+    setState([&] { setSong(transpositionRun_.to(songPtr(), semitones)); });
     if (config_.transposeBus)
         config_.transposeBus->setCurrent(song().transpose);
     setDirtyFlag(true);
@@ -1213,7 +1211,7 @@ Pending<Done> PageSheetState::transposeAndSaveAs(int semitones, const QString& s
     // Refused before a location is asked for: no file could hold the copy as shown.
     if (!transpositionFits(std::int64_t(semitones) - song().transpose))
         return Pending<Done>::completed({});
-    const SongPtr copy = transposeSongTo(songPtr(), semitones);
+    const SongPtr copy = transpositionRun_.copyAt(songPtr(), semitones);
     const QString proposal =
         suggestedNameWithExtension(transposedFileName(song().title, suffix), QStringLiteral("vrn"));
     const Self self(this);

@@ -729,7 +729,8 @@ private:
     std::function<void(int bar, bool forward)> revealBar_;
 
     DocumentHistory doc_;
-    // The stepper's clicks in a row, so that clicks there and back give the song back as it was.
+    // The stepper's clicks and the instrument parts chosen in a row, so that any way there and back
+    // gives the song back as it was.
     TranspositionRun transpositionRun_;
     SheetSelection sel_;
     Value<SelectionState> selectionNotifier_{SelectionState{}};

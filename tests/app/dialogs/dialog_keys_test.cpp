@@ -4,9 +4,16 @@
 #include "app/sheet/form_popups_view.h"
 #include "support/qstring_printer.h"
 #include "widgets/focus_ring.h"
+#include "widgets/tap_area.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -43,9 +50,20 @@ QList<QWidget*> clickable(const QWidget* card)
     return out;
 }
 
+// Whether a key does something where the keyboard stands: a control that answers a click (Space and
+// Enter press it) or one that takes keys of its own (text, a slider, a list).
+bool pressable(const QWidget* w, const QList<QWidget*>& clicked)
+{
+    return clicked.contains(w) || qobject_cast<const QvTapArea*>(w) || qobject_cast<const QAbstractButton*>(w)
+        || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSlider*>(w)
+        || qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
 }  // namespace
 
-// Tab walks every control that answers a click, and the ring marks each one the keyboard is on.
+// Tab walks every control that answers a click, and the ring marks each one the keyboard is on; each
+// place Tab stops at is a control a key presses or types into, never the bare card.
 TEST(DialogKeys, TabReachesEveryControlThatTakesAClickAndTheRingMarksIt)
 {
     for (const Dialog& dialog : dialogs()) {
@@ -69,6 +87,8 @@ TEST(DialogKeys, TabReachesEveryControlThatTakesAClickAndTheRingMarksIt)
                 break;
             }
             EXPECT_EQ(top->focusRing()->target(), focus) << nameOf(focus);
+            if (!reached.contains(focus))
+                EXPECT_TRUE(pressable(focus, wanted)) << nameOf(focus) << " is a Tab stop no key presses";
             reached << focus;
         }
         // A control takes the keyboard itself or through the part of it that does (a row's box).

@@ -142,17 +142,7 @@ protected:
         const QImage now = shown();
         const QImage anew = paintedAnew();
         ASSERT_EQ(now.size(), anew.size());
-        // A bar painted from its picture and one painted straight differ by a shade at the edges of
-        // their glyphs; ink left standing or missing differs by far more.
-        QRect stale;
-        for (int y = 0; y < now.height(); ++y)
-            for (int x = 0; x < now.width(); ++x) {
-                const QRgb a = now.pixel(x, y);
-                const QRgb b = anew.pixel(x, y);
-                if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))}) > 64)
-                    stale |= QRect(x, y, 1, 1);
-            }
+        const QRect stale = stalePixels(now, anew);
         EXPECT_TRUE(stale.isEmpty()) << "the window shows stale pixels in " << stale.x() << "," << stale.y() << " "
                                      << stale.width() << "x" << stale.height() << " of the sheet's view";
     }

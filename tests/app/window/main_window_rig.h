@@ -20,18 +20,39 @@
 #include "widgets/small_controls.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QList>
 #include <QLineEdit>
+#include <QRect>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
 namespace {
+
+// Where an image the window shows differs from the same painted anew: a glyph painted from its
+// picture and one painted straight differ by a shade at their edges, ink left standing or missing by
+// far more. Empty where the window shows what it would paint now.
+inline QRect stalePixels(const QImage& now, const QImage& anew)
+{
+    QRect stale;
+    for (int y = 0; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); ++x) {
+            const QRgb a = now.pixel(x, y);
+            const QRgb b = anew.pixel(x, y);
+            if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) >
+                64)
+                stale |= QRect(x, y, 1, 1);
+        }
+    return stale;
+}
 
 struct MainWindowRig : ShellStateRig {
     // The files from outside (the start's, a later start's) come from the port when one is given, the

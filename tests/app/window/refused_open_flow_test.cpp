@@ -129,7 +129,7 @@ TEST(RefusedOpenFlow, ARefusedFileIsNamedAndChangesNoTab)
          QStringLiteral("“picture.vrn” is not a song file.")},
         {"another JSON file", f.write(QStringLiteral("empty.vrn"), "{}"), QStringLiteral("“empty.vrn” is not a song file.")},
         {"one byte past the size bound", f.ofSize(QStringLiteral("large.vrn"), kMaxWholeFileBytes + 1),
-         QStringLiteral("Error while reading: The file is larger than 64 MiB")},
+         QStringLiteral("Error while reading: The file is larger than 64 MiB\n") + f.docs.filePath(QStringLiteral("large.vrn"))},
         {"one bar past the bar bound", f.write(QStringLiteral("bars.vrn"), songFile("Bars", VrnFile::kMaxBars + 1)),
          QStringLiteral("“bars.vrn” has too many bars for a lead sheet (more than 100000).")},
         {"a note where its bar has ended",

@@ -59,6 +59,14 @@ const QByteArray kSongTransposedBefore =
     R"({"chordBars":[{"startBeat":0,"lengthBeats":4,"chord":"Eb7"}],"notes":[{"startBeat":0,"lengthBeats":1,"pitchMidi":75},{"startBeat":1,"lengthBeats":1,"pitchMidi":67},{"startBeat":2,"lengthBeats":1,"pitchMidi":68,"forcedAcc":-1},{"startBeat":3,"lengthBeats":1,"pitchMidi":70}]},)"
     R"({"chordBars":[{"startBeat":0,"lengthBeats":4,"chord":"C"}],"notes":[{"startBeat":0,"lengthBeats":4,"pitchMidi":72}]}]}})";
 
+// E major with a B flat and a C natural written with the accidental key: the E flat part (D flat
+// major) could write them only on double flats.
+const QByteArray kSongInE =
+    R"({"formatVersion":1,"song":{"title":"Bb Tune","keySigSharps":4,"keyName":"E-Dur","modus":"modeB",)"
+    R"("barsPerLine":4,"bars":[)"
+    R"({"chordBars":[{"startBeat":0,"lengthBeats":4,"chord":"E"}],"notes":[{"startBeat":0,"lengthBeats":1,"pitchMidi":64},{"startBeat":1,"lengthBeats":1,"pitchMidi":68},{"startBeat":2,"lengthBeats":1,"pitchMidi":70,"forcedAcc":-1},{"startBeat":3,"lengthBeats":1,"pitchMidi":72,"forcedAcc":0}]},)"
+    R"({"chordBars":[{"startBeat":0,"lengthBeats":4,"chord":"B7"}],"notes":[{"startBeat":0,"lengthBeats":2,"pitchMidi":71},{"startBeat":2,"lengthBeats":2,"pitchMidi":75}]}]}})";
+
 class TransposedMelodyFlow : public RealDialogsWindow {
 protected:
     void SetUp() override { settings.setGlobalModus(SongModus::modeB); }
@@ -269,6 +277,45 @@ TEST_F(TransposedMelodyFlow, TheInstrumentPartsWriteWhatSoundsAndComeBack)
     EXPECT_EQ(written(3), "A5 E5 F5 C5");
     EXPECT_EQ(written(5), "Gb5 A4 Db5");
     EXPECT_EQ(written(7), "E5 G#4 A4 B4");
+}
+
+// The parts there and back, two ways, in E major with a forced B flat and C natural: the E flat part
+// writes them as G and A, and concert, from there or by way of the A part (G major, where they are
+// D flat and E flat), gives the song back with both signs. So does every undo and redo on the way.
+TEST_F(TransposedMelodyFlow, TheInstrumentPartsThereAndBackKeepEverySign)
+{
+    ASSERT_NO_FATAL_FAILURE(openSong(kSongInE));
+    EXPECT_EQ(written(1), "E4 G#4 Bb4 C5");
+    std::vector<std::string> states{song_dump::dump(song())};
+    const struct {
+        QString part;
+        const char* signature;
+        const char* bar1;
+    } steps[] = {
+        {s.transposeEb(), "0#5b", "Db5 F5 G5 A5"},
+        {s.transposeConcert(), "4#0b", "E4 G#4 Bb4 C5"},
+        {s.transposeEb(), "0#5b", "Db5 F5 G5 A5"},
+        {s.transposeA(), "1#0b", "G4 B4 Db5 Eb5"},
+        {s.transposeConcert(), "4#0b", "E4 G#4 Bb4 C5"},
+    };
+    for (const auto& step : steps) {
+        ASSERT_NO_FATAL_FAILURE(choosePart(step.part));
+        SCOPED_TRACE("after " + step.part.toStdString());
+        EXPECT_EQ(signature(), step.signature);
+        EXPECT_EQ(written(1), step.bar1);
+        EXPECT_EQ(misread(), "");
+        states.push_back(song_dump::dump(song()));
+    }
+    EXPECT_EQ(states[2], states[0]) << "E flat and back";
+    EXPECT_EQ(states.back(), states[0]) << "E flat, A and back";
+    for (size_t undone = 1; undone < states.size(); ++undone) {
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(song_dump::dump(song()), states[states.size() - 1 - undone]) << undone << " undone";
+    }
+    for (size_t redone = 1; redone < states.size(); ++redone) {
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(song_dump::dump(song()), states[redone]) << redone << " redone";
+    }
 }
 
 // A song saved transposed by the program before this one opens with every note written at the pitch

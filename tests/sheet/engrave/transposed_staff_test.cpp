@@ -4,8 +4,9 @@
 // forced accidental on the letter the key's move takes it to, and the move back giving the song as it
 // was. Two things cannot come back from a move and its opposite: F sharp, C sharp and C flat major
 // return as G flat, D flat and B major, and a forced accidental that the new key could write only with
-// a double sign returns as the same pitch spelled by key and chord. The stepper's clicks give the song
-// back exactly: a sign given up in a key on the way is back where the clicks lead to one that writes it.
+// a double sign returns as the same pitch spelled by key and chord. The stepper's clicks and the parts
+// chosen one after the other give the song back exactly: a sign given up in a key on the way is back
+// where they lead to one that writes it.
 
 #include "model/key_names.h"
 #include "model/pitch_class.h"
@@ -234,6 +235,8 @@ std::vector<std::optional<int>> pitchesOf(const Song& song)
 
 // The stepper's clicks, there and back.
 const std::vector<std::vector<int>> kStepperClicks = {{1, 1, -1, -1}, {1, 1, 1, -1, -1, -1}, {-1, -1, 1, 1}};
+// The instrument parts chosen one after the other, by their semitones, ending in concert.
+const std::vector<std::vector<int>> kPartPaths = {{9, 0}, {2, 0}, {9, 3, 0}, {2, 7, 9, 3, 0}, {3, 9, 2, 0}};
 
 std::string keyOf(const Song& song)
 {
@@ -305,6 +308,23 @@ TEST(TransposedStaff, EveryKeyEveryStepAndEveryPartWritesWhatSoundsAndComesBack)
             int noneGivenUp = 0;
             for (const std::string& d : differences(*song, *song, *now, noneGivenUp))
                 ADD_FAILURE() << what << ": " << d;
+        }
+        // The parts as the Transposition menu takes them, one after the other: each part writes every
+        // note where it sounds and each sign where the part's key puts it, and concert at the end is
+        // the song as it was.
+        for (const std::vector<int>& path : kPartPaths) {
+            TranspositionRun run;
+            SongPtr now = song;
+            std::string what = key + " parts";
+            for (const int part : path) {
+                now = run.to(now, part);
+                what += " " + std::to_string(part);
+                EXPECT_EQ(now->transpose, part) << what;
+                check(*now, what);
+                for (const std::string& d : movedSigns(*song, *now))
+                    ADD_FAILURE() << what << ": " << d;
+            }
+            EXPECT_TRUE(now == song) << what << ": not the song itself";
         }
     }
     // What the check ran over, in the test report (--gtest_output=xml).

@@ -138,7 +138,8 @@ TEST_F(MusicXmlRuns, AFileThatCannotBeReadLeavesTheDocumentAsItWas)
     tab.musicXmlImportBus.requestImport(hollow);
     const QStringList texts = messageTexts();
     ASSERT_EQ(texts.size(), 4);
-    EXPECT_EQ(texts[0], QStringLiteral("Error while reading: The file cannot be opened: file or folder not found"));
+    EXPECT_EQ(texts[0], QStringLiteral("Error while reading: The file cannot be opened: file or folder not found\n") +
+                            dir.filePath(QStringLiteral("missing.musicxml")));
     // In the interface language only: neither German nor libzip's own reason reaches the user.
     EXPECT_EQ(texts[1], QStringLiteral("Invalid file: Not supported: expected <score-partwise>, found <score-timewise>"));
     EXPECT_EQ(texts[2], QStringLiteral("Invalid file: The file is not a valid .mxl file"));
