@@ -2607,6 +2607,42 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
         ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
         EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
     }
+
+    // An ending's hooks come down onto the barline beside them, their ink on its ink, or stand a
+    // visible gap clear of it (of a repeat sign's): a hook a hair beside its barline reads as a jog in
+    // the corner. Endings inside lines, at a line's start after a repeat end, and after repeat signs,
+    // on paper, where the chart's barlines reach up to the endings.
+    const Song jazz = importedSong(QStringLiteral("jazz_chart.musicxml"));
+    for (const auto& [song, setting] : {std::pair{&endings, printChart4}, std::pair{&endings, printChart8},
+                                        std::pair{&jazz, printChart4}, std::pair{&jazz, printChart8}}) {
+        SCOPED_TRACE(settingName(setting));
+        const LaidOut l = laidOut(*song, setting, NoteStyle::sebastian, metrics_);
+        int hooks = 0;
+        for (const Item& volta : l.items) {
+            if (volta.kind != Kind::volta)
+                continue;
+            for (const QRectF& hook : volta.ink) {
+                if (hook.height() < 3.0 * hook.width())
+                    continue;
+                // The nearest barline's ink level with the hook and within reach of it.
+                std::optional<double> apart;
+                for (const Item& line : l.items)
+                    if (oneOf(line.kind, Kind::barline, Kind::frame))
+                        for (const QRectF& r : line.ink) {
+                            const double dx = std::max(hook.left() - r.right(), r.left() - hook.right());
+                            const double dy = std::max(hook.top() - r.bottom(), r.top() - hook.bottom());
+                            if (dy < 0.5 && dx < 4.0)
+                                apart = apart ? std::min(*apart, dx) : dx;
+                        }
+                if (!apart)
+                    continue;
+                ++hooks;
+                EXPECT_TRUE(*apart <= -0.25 || *apart >= 1.0)
+                    << "a hook " << *apart << " beside its barline at " << ink_boxes::boxText(hook);
+            }
+        }
+        EXPECT_GE(hooks, 4) << "endings' hooks beside barlines";
+    }
 }
 
 // A printed bar of a single note under a long name and a short one after it, among bars of quarters
