@@ -1,11 +1,14 @@
 #include "model/song_lines.h"
 
 #include "model/bar_timing.h"
+#include "model/beat_tolerance.h"
+#include "model/chord_bar.h"
 #include "model/enum_names.h"
 #include "model/form_rules.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -408,6 +411,21 @@ std::optional<int> multiRestLengthOf(const Bars& bars, int i)
     return length > 1 ? std::optional<int>(length) : std::nullopt;
 }
 
+template <typename Bars>
+bool soundedIntoAtItsEnd(const Bars& bars, int i)
+{
+    const std::optional<int> length = multiRestLengthOf(bars, i);
+    if (!length || i + *length >= static_cast<int>(bars.size())) {
+        return false;
+    }
+    const std::vector<ChordBar>& chords = bars[static_cast<size_t>(i + *length)]->chordBars;
+    if (chords.empty()) {
+        return false;
+    }
+    const ChordBar& first = chords.front();
+    return std::isfinite(first.preExtension) && first.preExtension > 0.0 && std::abs(first.startBeat) <= kEps;
+}
+
 }  // namespace
 
 std::optional<int> multiRestLengthIn(const std::vector<BarPtr>& bars, int i)
@@ -418,6 +436,21 @@ std::optional<int> multiRestLengthIn(const std::vector<BarPtr>& bars, int i)
 std::optional<int> multiRestLengthIn(const BarList& bars, int i)
 {
     return multiRestLengthOf(bars, i);
+}
+
+bool restSoundedIntoAtItsEnd(const std::vector<BarPtr>& bars, int i)
+{
+    return soundedIntoAtItsEnd(bars, i);
+}
+
+bool restSoundedIntoAtItsEnd(const BarList& bars, int i)
+{
+    return soundedIntoAtItsEnd(bars, i);
+}
+
+BarPtr restWithoutItsLastBar(const BarPtr& head, int length)
+{
+    return length > 2 ? head->copyShared({.multiRestCount = length - 1}) : head->copyShared({.clearMultiRest = true});
 }
 
 std::optional<int> multiRestHeadOf(const Song& song, int bar)
@@ -534,6 +567,8 @@ std::vector<BarPtr> dissolveDirtyMultiRests(std::vector<BarPtr> bars)
         });
         if (hasContent) {
             bars[static_cast<size_t>(i)] = bars[static_cast<size_t>(i)]->copyShared({.clearMultiRest = true});
+        } else if (soundedIntoAtItsEnd(bars, i)) {
+            bars[static_cast<size_t>(i)] = restWithoutItsLastBar(bars[static_cast<size_t>(i)], *length);
         }
     }
     return bars;

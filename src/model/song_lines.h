@@ -116,8 +116,15 @@ std::set<int> withWholeMultiRests(const Song& song, const std::set<int>& bars);
 bool mayBeHidden(const Song& song, int bar);
 // Why bars first … first + count − 1 cannot become one multi-bar rest; absent when they can.
 std::optional<MultiRestBlock> multiRestBlockReason(const Song& song, int first, int count);
-// Heads of blocks that hold a note or a chord lose their multiRestCount. Unchanged bars stay the
-// same objects.
+// Whether the chord after the multi-bar rest headed at bar i sounds early, in the rest's last bar:
+// that bar is then no bar of silence, and the rest gives it up (restWithoutItsLastBar).
+bool restSoundedIntoAtItsEnd(const std::vector<BarPtr>& bars, int i);
+bool restSoundedIntoAtItsEnd(const BarList& bars, int i);
+// The head of a rest of `length` bars with its count one bar shorter, or no count left where that
+// leaves one bar.
+BarPtr restWithoutItsLastBar(const BarPtr& head, int length);
+// Heads of blocks that hold a note or a chord lose their multiRestCount, and a block whose last bar
+// the chord after it sounds into gives up that bar. Unchanged bars stay the same objects.
 std::vector<BarPtr> dissolveDirtyMultiRests(std::vector<BarPtr> bars);
 
 // The next bar from start in steps of step (+1 or −1) that is neither hidden nor a follower inside

@@ -123,7 +123,8 @@ void trimBeforeAnticipation(Bars& bars, size_t i, const LengthOfBar& lengthOfBar
         replaceBar(bars, i, bars[i]->copyShared({.chordBars = std::move(kept)}));
 }
 
-// The multi-bar rest headed at bar i loses its count when a bar of its block has content.
+// The multi-bar rest headed at bar i loses its count when a bar of its block has content, and gives
+// up its last bar when the chord after it sounds early there.
 template <typename Bars>
 void dissolveIfDirty(Bars& bars, int i)
 {
@@ -136,6 +137,8 @@ void dissolveIfDirty(Bars& bars, int i)
     });
     if (hasContent)
         replaceBar(bars, static_cast<size_t>(i), bars[static_cast<size_t>(i)]->copyShared({.clearMultiRest = true}));
+    else if (restSoundedIntoAtItsEnd(bars, i))
+        replaceBar(bars, static_cast<size_t>(i), restWithoutItsLastBar(bars[static_cast<size_t>(i)], *length));
 }
 
 // Whether a chord of the bar reaches past the bar's end or under a later chord of the bar: only then
@@ -445,13 +448,15 @@ std::optional<Song> withFilledRestsDissolved(const Song& song, const Song& befor
     if (!changed && !voltasChanged)
         return std::nullopt;
     std::optional<Song> dissolved;
-    const auto dissolve = [&](size_t head) {
+    const auto replace = [&](size_t head, BarPtr bar) {
         if (!dissolved)
             dissolved = song;
-        dissolved->bars.set(head, bars[head]->copyShared({.clearMultiRest = true}));
+        dissolved->bars.set(head, std::move(bar));
     };
-    // A rest given a sign its slot does not draw: the rests over the changed bars (a rest stands over
-    // blank bars, so the one over the first changed bar is found by walking back over them), or every
+    const auto dissolve = [&](size_t head) { replace(head, bars[head]->copyShared({.clearMultiRest = true})); };
+    // A rest given a sign its slot does not draw, or whose last bar the chord after it now sounds
+    // into: the rests over the changed bars and the one before them (a rest stands over blank bars,
+    // so the one over or before the first changed bar is found by walking back over them), or every
     // rest when the volta groups changed.
     size_t from = changed && !voltasChanged ? changed->first : 0;
     while (from > 0 && bars[from - 1]->isBlankForMultiRest())
@@ -463,6 +468,8 @@ std::optional<Song> withFilledRestsDissolved(const Song& song, const Song& befor
             continue;
         if (signInsideRest(song, static_cast<int>(head)))
             dissolve(head);
+        else if (restSoundedIntoAtItsEnd(bars, static_cast<int>(head)))
+            replace(head, restWithoutItsLastBar(bars[head], *length));
         head += static_cast<size_t>(*length) - 1;
     }
     if (!changed)

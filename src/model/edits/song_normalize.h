@@ -59,8 +59,10 @@ Song normalizeAround(Song song, int first, int last, const Song& before);
 std::optional<Song> withFilledHiddenBarsShown(const Song& song, const Song& before);
 // A multi-bar rest stands for blank bars only, and for no sign its slot does not draw
 // (signInsideRest): a rest one of whose bars has been given chords, notes or such a sign turns back
-// into plain bars (its head loses its count), however they came. The bars that differ from `before` are
-// looked at as above, and every rest when the volta groups differ. None when no rest is to turn back.
+// into plain bars (its head loses its count), however they came. A rest whose last bar the chord after
+// it sounds into is no rest of that many bars: it gives up that bar (restWithoutItsLastBar). The bars
+// that differ from `before` are looked at as above, with the rest before the first of them, and every
+// rest when the volta groups differ. None when no rest is to change.
 std::optional<Song> withFilledRestsDissolved(const Song& song, const Song& before);
 
 }  // namespace song_normalize

@@ -317,13 +317,16 @@ void addMultiRest(Drawing& d)
     const RowMeasures& m = d.m;
     const double s = m.scale;
     const QColor black = QColor::fromRgba(kNotationInk);
+    // The sign stands as far in from the signs that end its slot (a repeat end's dots) as from those
+    // that open it: the painter keeps the left inset at both ends, so the box ends short by what the
+    // right inset holds more.
+    double width = m.width - std::max(0.0, m.insets.right - m.insets.left);
     // The chord after the rest sounding early in its last bar takes the end of the slot: the sign
     // ends where that chord's note stands, but keeps the least room it is drawn in.
-    double width = m.width;
     const double trailing = std::isfinite(d.row.trailingPreExtensionBeats) ? d.row.trailingPreExtensionBeats : 0.0;
     if (trailing > 0.0) {
         const double tailStart = m.insets.left + (m.barBeats - std::min(trailing, m.barBeats)) * m.pxPerBeat;
-        width = std::max(tailStart, std::min(m.width, multiRestLeastWidth(m.insets.left, s)));
+        width = std::max(tailStart, std::min(width, multiRestLeastWidth(m.insets.left, s)));
     }
     d.add(NoteRowLayer::multiRest, MultiRestItem{m.lineY, s, m.insets.left, QRectF(0, 0, width, m.height), black});
     const double size = timeSigDigitSize(s);

@@ -97,11 +97,14 @@ void holdNotesRoom(const SheetLayout& layout, LineGeometry& line, std::span<cons
     for (size_t i = 0; i < n; ++i) {
         const BarGeometry& g = bars[i];
         // A multi-bar rest keeps room for its sign, a bar three times as long as thick between its
-        // end strokes, under its count: a line short of room would otherwise take all its width.
+        // end strokes, under its count: a line short of room would otherwise take all its width. On a
+        // staff the sign keeps the larger of the row's insets at its end (a repeat end's room).
         if (!g.hidden && g.slotSpan >= 2) {
+            const RowInsets insets = insetsOf(i);
             least[i] = g.leftBorder + g.rightBorder +
                        (g.chartBar ? multiRestLeastWidth(kChartMultiRestInset, 1.5)
-                                   : (layout.print() ? 0.0 : 8.0) + multiRestLeastWidth(insetsOf(i).left, scale));
+                                   : (layout.print() ? 0.0 : 8.0) +
+                                         multiRestLeastWidth(std::max(insets.left, insets.right), scale));
             measured[i] = true;
             lacking = lacking || least[i] > widths[i];
             continue;

@@ -140,11 +140,16 @@ std::optional<VoltaSpan> VoltaStrip::spanInLine(const VoltaPair& pair, const Vol
                                             : 10.0;
     }
     const int firstLocal = *first - in_.firstBarIndex;
+    span.startsOnBarline = pair.isSegmentStart(*first);
     if (const std::optional<Barline> before = endBarlineOf(firstLocal - 1); before && pair.isSegmentStart(*first)) {
         const bool inside = firstLocal > 0;
+        // A repeat end closing the line before stands at that line's end: nothing but the line's
+        // opening barline stands where this line begins.
+        const bool endSignBefore = isRepeatEndSide(*before) && inside;
+        span.startsOnBarline = !isRepeatStartSide(*before) && !endSignBefore;
         if (isRepeatStartSide(*before))
             span.left += hookClearOf(flagTipFromEdge(*before == Barline::repeatBoth && inside));
-        else if (isRepeatEndSide(*before))
+        else if (endSignBefore)
             span.left += hookClearOf(flagFootBeyondEdge(false));
     }
     return span;
@@ -298,7 +303,11 @@ void VoltaStrip::paint(QPainter& p) const
             const auto span = spanInLine(pair, e, int(k) + 1);
             if (!span)
                 continue;
-            const double l = span->left + 1.5;
+            // The end hook stands 1.5 in from the bar's edge, on the bar's own barline inside it; the
+            // start hook on the edge itself, where the barline of the bar before ends (or the line's
+            // opening barline begins): 1.5 in, it would stand a hair beside it and the corner would
+            // read as a jog. One moved clear of a repeat sign keeps the 1.5.
+            const double l = span->left + (span->startsOnBarline ? 0.0 : 1.5);
             const double r = span->right - 1.5;
             p.fillRect(QRectF(QPointF(l, 0.0), QPointF(r, h + 2.0)), print ? QColor(Qt::white) : QvColors::sheet());
             QPen pen(colour, 1.8);

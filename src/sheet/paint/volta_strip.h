@@ -44,6 +44,8 @@ struct VoltaSpan {
     int lastBar = 0;
     double left = 0.0;
     double right = 0.0;
+    // The start hook comes down onto the barline at the left edge, not clear of a repeat sign there.
+    bool startsOnBarline = false;
 };
 
 // The bracket being dragged out in volta placing mode.

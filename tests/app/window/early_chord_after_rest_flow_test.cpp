@@ -25,8 +25,9 @@
 
 // A band that rests for four bars and comes in early, in the rest's last bar: the bars made one
 // multi-bar rest with P, the chord after them typed and made to sound early with Ctrl+A, its tail
-// clicked and its handle dragged, through the real window. The song is read after every step; the
-// tail stands at the end of the rest's slot throughout.
+// clicked and its handle dragged, through the real window. The song is read after every step. Once
+// the chord sounds early the rest's last bar is no bar of silence: the rest gives it up and reads 3,
+// and the tail stands at the end of that bar, before the chord.
 namespace early_chord_after_rest_flow_test {
 
 namespace {
@@ -34,7 +35,7 @@ namespace {
 struct Row {
     const char* name;
     int restFirst;  // four bars' rest from here; the chord stands in the bar after it
-    bool endsLine;  // the rest ends its line, the chord opens the next
+    bool endsLine;  // the rest of four bars ends its line, the chord opens the next
 };
 
 void PrintTo(const Row& row, std::ostream* os)
@@ -61,32 +62,39 @@ protected:
         EXPECT_DOUBLE_EQ(chords[0].preExtension, early);
         EXPECT_TRUE(formFlaws(song()).empty());
     }
-    // The drawn tail that lies over the rest's slot.
-    std::optional<tail_painter::TailPiece> tailOverTheRest()
+    // The bar the rest gave up, where the chord sounds early.
+    int givenUp() const { return chordBar() - 1; }
+    // The drawn tail that lies over the bar the rest gave up.
+    std::optional<tail_painter::TailPiece> tailBeforeTheChord()
     {
-        const LineElement& line = *sheet().page().line(sheet().page().layout().bar(head())->line);
+        const LineElement& line = *sheet().page().line(sheet().page().layout().bar(givenUp())->line);
         for (const tail_painter::TailPiece& t : tail_painter::piecesOf(line, false))
-            if (t.drawn && t.barBefore == head())
+            if (t.drawn && t.barBefore == givenUp())
                 return t;
         return std::nullopt;
     }
-    // The tail of the chord after the rest, at the end of the slot, selected or not.
-    void expectTailAtTheRestsEnd(const char* step, bool selected)
+    // The rest of three bars and the bar it gave up, a slot of its own with the chord's tail at its
+    // end, selected or not.
+    void expectTailInTheBarGivenUp(const char* step, bool selected)
     {
         SCOPED_TRACE(step);
-        const std::optional<tail_painter::TailPiece> t = tailOverTheRest();
-        ASSERT_TRUE(t.has_value()) << "a tail at the end of the rest's slot";
+        const SheetLayout& layout = sheet().page().layout();
+        EXPECT_EQ(layout.bar(head())->slotSpan, 3);
+        EXPECT_EQ(layout.bar(givenUp())->slotSpan, 1);
+        const std::optional<tail_painter::TailPiece> t = tailBeforeTheChord();
+        ASSERT_TRUE(t.has_value()) << "a tail at the end of the bar the rest gave up";
         EXPECT_EQ(t->bar, chordBar());
-        EXPECT_EQ(t->crossLine, GetParam().endsLine);
+        const bool crossLine = layout.bar(givenUp())->line != layout.bar(chordBar())->line;
+        EXPECT_EQ(t->crossLine, crossLine);
         EXPECT_EQ(t->name, QStringLiteral("^F"));
-        EXPECT_DOUBLE_EQ(t->beam.right(), sheet().page().barElement(head())->geometry().inner.right());
-        EXPECT_EQ(t->selected, selected && !GetParam().endsLine) << "the stripe at a line's end is never lit";
+        EXPECT_DOUBLE_EQ(t->beam.right(), sheet().page().barElement(givenUp())->geometry().inner.right());
+        EXPECT_EQ(t->selected, selected && !crossLine) << "the stripe at a line's end is never lit";
     }
 };
 
 }  // namespace
 
-TEST_P(EarlyChordAfterRestFlow, TheTailOfTheChordAfterARestIsClickedAndDraggedAtTheRestsEnd)
+TEST_P(EarlyChordAfterRestFlow, TheRestGivesUpTheBarItsChordSoundsEarlyInWhereTheTailIsClickedAndDragged)
 {
     click(sheet().page().barElement(chordBar())->chordRow()->rect.center());
     key(Qt::Key_F, Qt::NoModifier, QStringLiteral("F"));
@@ -110,20 +118,20 @@ TEST_P(EarlyChordAfterRestFlow, TheTailOfTheChordAfterARestIsClickedAndDraggedAt
     shortcut(Qt::Key_A, Qt::ControlModifier);
     shortcut(Qt::Key_A, Qt::ControlModifier);
     settle();
-    expectSong("the chord sounding early", 4, 0.125);
+    expectSong("the chord sounding early", 3, 0.125);
     key(Qt::Key_Escape);
     settle();
     ASSERT_TRUE(sheet().state().selection().selectedChords.empty());
-    expectTailAtTheRestsEnd("the chord sounding early", false);
+    expectTailInTheBarGivenUp("the chord sounding early", false);
 
-    // A click on the tail selects the chord after the rest, not a bar inside the rest.
-    const std::optional<tail_painter::TailPiece> tail = tailOverTheRest();
+    // A click on the tail selects the chord after the rest, not the bar before it.
+    const std::optional<tail_painter::TailPiece> tail = tailBeforeTheChord();
     ASSERT_TRUE(tail.has_value());
     click(tail->beam.center());
     EXPECT_TRUE(sheet().state().selection().isOnly(ChordRef{chordBar(), 0}));
-    expectSong("the tail clicked", 4, 0.125);
-    expectTailAtTheRestsEnd("the tail clicked", true);
-    if (GetParam().endsLine)
+    expectSong("the tail clicked", 3, 0.125);
+    expectTailInTheBarGivenUp("the tail clicked", true);
+    if (tail->crossLine)
         return;  // the stripe at a line's end has no handle
 
     // Its handle, at the tail's left end, dragged one beat further left: a beat and a half early.
@@ -138,15 +146,15 @@ TEST_P(EarlyChordAfterRestFlow, TheTailOfTheChordAfterARestIsClickedAndDraggedAt
     QTest::mouseMove(window.windowHandle(), to);
     QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, to);
     settle();
-    expectSong("the handle dragged", 4, 0.375);
-    expectTailAtTheRestsEnd("the handle dragged", true);
-    const std::optional<tail_painter::TailPiece> longer = tailOverTheRest();
+    expectSong("the handle dragged", 3, 0.375);
+    expectTailInTheBarGivenUp("the handle dragged", true);
+    const std::optional<tail_painter::TailPiece> longer = tailBeforeTheChord();
     ASSERT_TRUE(longer.has_value());
     EXPECT_NEAR(longer->beam.width(), tail->beam.width() + handle->pxPerBeat, 1.0);
 }
 
 // A new song holds four slots a line: a rest of bars 0 to 3 leaves bar 4 in its line, one of bars 3 to
-// 6 ends the first line, and bar 7 opens the second.
+// 6 ends the first line, and bar 7 opens the second; given up, bar 6 opens the second line before it.
 std::string rowName(const ::testing::TestParamInfo<Row>& info)
 {
     return info.param.endsLine ? "RestEndingItsLine" : "RestInsideItsLine";

@@ -417,6 +417,50 @@ TEST(SongNormalize, ARestGivenASignItsSlotDoesNotDrawTurnsBackIntoBars)
     }
 }
 
+// A multi-bar rest stands for bars of silence: where the chord after it sounds early, in the rest's
+// last bar, the rest gives up that bar, and a rest of two bars turns back into plain bars; however the
+// song came (an edit the sheet takes, a song cleaned up whole, the clean-up around the edited bar).
+TEST(SongNormalize, ARestWhoseLastBarTheChordAfterItSoundsIntoGivesUpThatBar)
+{
+    struct Case {
+        const char* name;
+        int restBars;
+        ChordBar after;  // the first chord of the bar after the rest
+        std::optional<int> count;
+    };
+    const Case cases[] = {
+        {"F two beats early after three bars' rest", 3, chord(0, 4, "F", 0.5), 2},
+        {"F an eighth early after four bars' rest", 4, chord(0, 4, "F", 0.125), 3},
+        {"F a whole bar early after three bars' rest", 3, chord(0, 4, "F", 1.0), 2},
+        {"F a beat early after two bars' rest: no rest is left", 2, chord(0, 4, "F", 0.25), std::nullopt},
+        {"F on the beat", 3, chord(0, 4, "F"), 3},
+        {"F on beat 2, its tail no early sounding", 3, chord(2, 2, "F", 0.25), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Bar 0 holds C, bars 1 … restBars one rest, the bar after it F, then G.
+        Song before;
+        before.bars = {barOf({chord(0, 4, "C")}), std::make_shared<const Bar>(Bar{.multiRestCount = c.restBars})};
+        for (int k = 1; k < c.restBars; ++k)
+            before.bars.push_back(barOf({}));
+        const size_t chordBar = before.bars.size();
+        before.bars.push_back(barOf({chord(0, 4, "F")}));
+        before.bars.push_back(barOf({chord(0, 4, "G")}));
+        Song after = before;
+        after.bars.set(chordBar, barOf({c.after}));
+
+        const std::optional<Song> taken = song_normalize::withFilledRestsDissolved(after, before);
+        EXPECT_EQ(taken.has_value(), c.count != c.restBars);
+        EXPECT_EQ((taken ? *taken : after).bars[1]->multiRestCount, c.count) << "as the sheet takes it";
+        EXPECT_EQ(normalizeSong(after).bars[1]->multiRestCount, c.count) << "cleaned up whole";
+        EXPECT_EQ(song_normalize::normalizeAround(after, int(chordBar), int(chordBar), before).bars[1]->multiRestCount,
+                  c.count)
+            << "cleaned up around the edit";
+        EXPECT_EQ((taken ? *taken : after).bars[chordBar]->chordBars, std::vector<ChordBar>{c.after})
+            << "the chord stays as typed";
+    }
+}
+
 }  // namespace
 
 }  // namespace song_normalize_test

@@ -5,9 +5,9 @@
 // on its own into a device that keeps its ink stroke by stroke, and every two items whose ink
 // overlaps are reported, unless the pair is one of those the list below allows, with its reason. So
 // are songs of chord notes in every key as the chord-notes look draws them, songs whose endings begin
-// and end at repeat signs and small lead sheets imported through the program's importer, those also
-// in the chord-notes look and the endings without their melody, and on paper nothing may reach where
-// a page may end between two lines.
+// and end at repeat signs, multi-bar rests with signs at their ends, and small lead sheets imported
+// through the program's importer, those also in the chord-notes look and the endings without their
+// melody, and on paper nothing may reach where a page may end between two lines.
 
 #include "audio/chord_voicing_table.h"
 #include "base/text_metrics.h"
@@ -2122,6 +2122,33 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
         }
     };
     const Song restsThenEarlyChords = plainSong(0, 0, {4, 4}, 14, earlyAfterRests);
+    // A repeat end on four bars' rest that no repeat start opens: the sign's end keeps as clear of the
+    // repeat's dots as its start keeps of the barline.
+    const Song repeatEndOnRest = plainSong(0, 0, {4, 4}, 8, [](int i, Bar& bar) {
+        if (i >= 2 && i <= 5) {
+            bar.chordBars.clear();
+            bar.notes.clear();
+        }
+        if (i == 2)
+            bar.multiRestCount = 4;
+        if (i == 5)
+            bar.endBarline = Barline::repeatEnd;
+    });
+    // F after three bars' rest, made to sound a beat or two beats early: the song as the sheet takes
+    // it, cleaned up, the rest's last bar no longer silent.
+    const auto earlyAfterThreeBars = [](double early) {
+        return song_normalize::normalizeSong(plainSong(0, 0, {4, 4}, 8, [early](int i, Bar& bar) {
+            bar.notes.clear();
+            if (i >= 1 && i <= 3)
+                bar.chordBars.clear();
+            if (i == 1)
+                bar.multiRestCount = 3;
+            if (i == 4)
+                bar.chordBars = {ChordBar{.startBeat = 0.0, .lengthBeats = 4.0, .chord = "F", .preExtension = early}};
+        }));
+    };
+    const Song oneBeatEarly = earlyAfterThreeBars(0.25);
+    const Song twoBeatsEarly = earlyAfterThreeBars(0.5);
     const Setting screenA4{"mode A with notes", SongModus::modeA, true, false, 4};
     const Setting printChart4{"mode A", SongModus::modeA, false, true, 4};
     const std::vector<ClearCase> cases = {
@@ -2134,6 +2161,15 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
          Kind::multiRest, Kind::stem, 1.0},
         {"mode A, the same: their names at the rests' ends clear of the rests' signs", restsThenEarlyChords,
          printChart4, Kind::multiRest, Kind::tail, 2.0},
+        {"mode B, a repeat end on a multi-bar rest: the rest's sign clear of its dots", repeatEndOnRest, printB4,
+         Kind::multiRest, Kind::barline, 2.0},
+        {"mode A with notes, 8 a line: the same", repeatEndOnRest, printA8, Kind::multiRest, Kind::barline, 2.0},
+        {"mode A with notes on screen: the same, and of its flags", repeatEndOnRest, screenA8, Kind::multiRest,
+         Kind::repeatFlag, 2.0},
+        {"mode B, F a beat early after three bars' rest: its head clear of the rest's sign", oneBeatEarly, printB4,
+         Kind::multiRest, Kind::head, 1.0},
+        {"mode A with notes, F two beats early: its half note's head clear of the rest's sign", twoBeatsEarly, printA4,
+         Kind::multiRest, Kind::head, 1.0},
         {"mode B, a start repeat on bar 1: the repeat clear of 12/8 in six flats",
          plainSong(0, 6, {12, 8}, 8, repeatFirst), printB8, Kind::headerTimeSig, Kind::headerRepeat, 2.0},
         {"mode B, a start repeat on bar 1: the repeat clear of 4/4 in five sharps",
@@ -2415,6 +2451,34 @@ Song importedSong(const QString& file)
     return song_normalize::normalizeSong(song.copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}));
 }
 
+// Multi-bar rests with the signs real charts put at their ends: four bars' rest that a repeat end
+// closes with no repeat start before it, three bars' rest that a repeat start opens, two bars' rest
+// that a double barline closes and one that ends the song.
+Song restsWithSignsSong()
+{
+    const std::set<int> rests = {1, 2, 3, 4, 6, 7, 8, 11, 12, 14, 15};
+    return plainSong(0, 0, {4, 4}, 16, [&rests](int i, Bar& bar) {
+        if (rests.count(i)) {
+            bar.chordBars.clear();
+            bar.notes.clear();
+        }
+        if (i == 1)
+            bar.multiRestCount = 4;
+        if (i == 6)
+            bar.multiRestCount = 3;
+        if (i == 11 || i == 14)
+            bar.multiRestCount = 2;
+        if (i == 4)
+            bar.endBarline = Barline::repeatEnd;
+        if (i == 5)
+            bar.endBarline = Barline::repeatStart;
+        if (i == 12)
+            bar.endBarline = Barline::doubleBarline;
+        if (i == 15)
+            bar.endBarline = Barline::finalDouble;
+    });
+}
+
 // The small real-style lead sheets the audits import (tests/data/lead_sheets).
 constexpr const char* kLeadSheetFiles[] = {"jazz_chart", "pop_song", "tuplets", "long_song"};
 
@@ -2475,14 +2539,15 @@ LaidOut laidOut(const Song& song, const Setting& s, NoteStyle style, const TextM
     return out;
 }
 
-// Endings at repeat signs in four keys, metres and note styles, and the lead sheets imported, in
-// every display mode and density, on paper and on screen: nothing drawn on anything else but for the
+// Endings at repeat signs in four keys, metres and note styles, the lead sheets imported and
+// multi-bar rests with signs at their ends, in every display mode and density, on paper and on screen: nothing drawn on anything else but for the
 // pairs the list above allows, and on paper nothing where a page may end between two lines.
 TEST_F(InkAudit, EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage)
 {
     std::vector<SongCase> songs = endingsSongs();
     for (const char* file : kLeadSheetFiles)
         songs.push_back({file, importedSong(QString::fromLatin1(file) + QStringLiteral(".musicxml"))});
+    songs.push_back({"multi-bar rests with signs at their ends", restsWithSignsSong()});
     for (const SongCase& c : songs)
         ASSERT_GE(c.song.bars.size(), 12u) << c.name;
     // Tuplets the import had to move onto the grid: triplets inside fifteen sixteenths in the time of
@@ -2610,6 +2675,42 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
         const std::optional<double> gap = leastGap(l.items, c.a, c.b, c.ofOneNote, &crowding);
         ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
         EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
+    }
+
+    // An ending's hooks come down onto the barline beside them, their ink on its ink, or stand a
+    // visible gap clear of it (of a repeat sign's): a hook a hair beside its barline reads as a jog in
+    // the corner. Endings inside lines, at a line's start after a repeat end, and after repeat signs,
+    // on paper, where the chart's barlines reach up to the endings.
+    const Song jazz = importedSong(QStringLiteral("jazz_chart.musicxml"));
+    for (const auto& [song, setting] : {std::pair{&endings, printChart4}, std::pair{&endings, printChart8},
+                                        std::pair{&jazz, printChart4}, std::pair{&jazz, printChart8}}) {
+        SCOPED_TRACE(settingName(setting));
+        const LaidOut l = laidOut(*song, setting, NoteStyle::sebastian, metrics_);
+        int hooks = 0;
+        for (const Item& volta : l.items) {
+            if (volta.kind != Kind::volta)
+                continue;
+            for (const QRectF& hook : volta.ink) {
+                if (hook.height() < 3.0 * hook.width())
+                    continue;
+                // The nearest barline's ink level with the hook and within reach of it.
+                std::optional<double> apart;
+                for (const Item& line : l.items)
+                    if (oneOf(line.kind, Kind::barline, Kind::frame))
+                        for (const QRectF& r : line.ink) {
+                            const double dx = std::max(hook.left() - r.right(), r.left() - hook.right());
+                            const double dy = std::max(hook.top() - r.bottom(), r.top() - hook.bottom());
+                            if (dy < 0.5 && dx < 4.0)
+                                apart = apart ? std::min(*apart, dx) : dx;
+                        }
+                if (!apart)
+                    continue;
+                ++hooks;
+                EXPECT_TRUE(*apart <= -0.25 || *apart >= 1.0)
+                    << "a hook " << *apart << " beside its barline at " << ink_boxes::boxText(hook);
+            }
+        }
+        EXPECT_GE(hooks, 4) << "endings' hooks beside barlines";
     }
 }
 
