@@ -2,10 +2,10 @@
 // multi-bar rests, hidden bars and signature changes, then a sequence of the sheet's own bar and chord
 // commands, each step held to what the song promises: its form stays whole, undo gives back exactly the
 // song before the step and redo the song after it, the song saved and opened again is the same song,
-// the sheet draws on screen and on paper the form playback reads, and the arrangement check reports
-// every flaw of the form. The seeds (fuzz/seeds/bar_edits) are recorded sequences that reach deep
-// forms, one of them the sequence that once left a volta group overlapping itself: a short run of the
-// unoptimised target gets through little more than its seeds.
+// the sheet draws on screen and on paper the form playback reads and what the bars carry where they
+// carry it, and the arrangement check reports every flaw of the form. The seeds (fuzz/seeds/bar_edits)
+// are recorded sequences that reach deep forms, one of them the sequence that once left a volta group
+// overlapping itself: a short run of the unoptimised target gets through little more than its seeds.
 
 #include "sheet/state/edit_sequence.h"
 

@@ -407,14 +407,14 @@ QString QvStrings::arrangementIssueText(ArrangementIssueKind kind, int further) 
                     u"Un nombre de sección en un compás dentro de un silencio multicompás: la hoja no lo muestra.",
                     u"Un nome di sezione su una battuta dentro una pausa multipla: il foglio non lo mostra.");
     case ArrangementIssueKind::hiddenBarWithSign:
-        return pick(u"Ein ausgeblendeter Takt trägt ein Wiederholungszeichen, eine Volta-Klammer, einen Sprung oder den "
-                    u"Schlussstrich: die Wiedergabe folgt ihm, das Blatt zeigt es aber nicht.",
-                    u"A hidden bar carries a repeat sign, a volta bracket, a jump or the closing barline: playback "
-                    u"follows it, but the sheet does not show it.",
-                    u"Un compás oculto lleva un signo de repetición, una casilla, un salto o la barra final: la "
-                    u"reproducción lo sigue, pero la hoja no lo muestra.",
-                    u"Una battuta nascosta porta un segno di ripetizione, una volta, un salto o la barra finale: la "
-                    u"riproduzione lo segue, ma il foglio non lo mostra.");
+        return pick(u"Ein ausgeblendeter Takt trägt ein Zeichen (einen Taktstrich, eine Volta-Klammer, einen Sprung, eine "
+                    u"Taktart, einen Abschnittsnamen): die Musik folgt ihm, das Blatt zeigt es aber nicht.",
+                    u"A hidden bar carries a sign (a barline, a volta bracket, a jump, a time signature, a section "
+                    u"label): the music follows it, but the sheet does not show it.",
+                    u"Un compás oculto lleva un signo (una barra, una casilla, un salto, un compás, un nombre de "
+                    u"sección): la música lo sigue, pero la hoja no lo muestra.",
+                    u"Una battuta nascosta porta un segno (una stanghetta, una volta, un salto, un tempo, un nome di "
+                    u"sezione): la musica lo segue, ma il foglio non lo mostra.");
     case ArrangementIssueKind::signInsideRest:
         return pick(u"Ein Takt innerhalb einer Mehrtaktpause trägt ein Zeichen, das die Pause nicht zeigt (ein "
                     u"Taktstrich, eine Volta-Klammer, ein Sprung, eine Taktart): die Wiedergabe folgt ihm trotzdem.",

@@ -185,10 +185,12 @@ bool carriesFormSign(const Song& song, int bar)
     if (bar < 0 || bar >= n)
         return false;
     const Bar& b = barAtIndex(song, bar);
-    if (isRepeatStartAt(song, bar) || isRepeatEnd(b) || b.segnoMarker || b.codaMarker || b.fineMarker ||
-        b.jumpInstruction)
-        return true;
-    if (bar == n - 1 && b.endBarline != Barline::normal)
+    // A time signature rules the bars after it, a label names the section it opens, and an end barline
+    // (a repeat's end, a double, the song's closing one) parts what comes before from what follows. A
+    // repeat start sign is the bar's it opens (after the last bar, which opens none, the last bar's).
+    const bool endSign = b.endBarline != Barline::normal && (b.endBarline != Barline::repeatStart || bar == n - 1);
+    if (isRepeatStartAt(song, bar) || endSign || b.segnoMarker || b.codaMarker || b.fineMarker ||
+        b.jumpInstruction || b.hasTimeSigChange() || (b.sectionLabel && !b.sectionLabel->isEmpty()))
         return true;
     // A bracket begins and ends over the bars at its segments' ends; the bars between may be hidden.
     for (const VoltaPair& pair : song.voltaPairs) {

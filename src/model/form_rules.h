@@ -30,8 +30,8 @@ enum class FormFault {
     // A section label on a bar inside a multi-bar rest, where the sheet does not show it. (A line
     // break there is the layout's to pass over, as the rest takes one slot.)
     labelInsideRest,
-    // A hidden bar that carries a sign of the form (carriesFormSign): playback would follow a sign
-    // the sheet does not show.
+    // A hidden bar that carries a sign (carriesFormSign): the music would follow a sign the sheet does
+    // not show.
     hiddenBarWithSign,
     // A sign on a bar of a multi-bar rest that the rest's slot does not draw (signInsideRest):
     // playback would follow it unseen.
@@ -51,10 +51,12 @@ struct FormFlaw {
 // Every flaw of the song's form, in bar order within each rule; empty when the form is whole.
 std::vector<FormFlaw> formFlaws(const Song& song);
 
-// Whether the bar carries a sign of the song's form that playback reads and the sheet draws on that
-// bar: a repeat start at its head, a repeat end, a segno, coda, fine or jump, the first or last bar of
-// a segment of a volta ending, or, on the song's last bar, its closing barline. Such a bar is not
-// hidden: the sheet would take the sign off while playback still follows it.
+// Whether the bar carries a sign that the sheet draws on that bar and playback or the reader goes by:
+// a repeat start at its head, an end barline (a repeat end, a double barline, a closing one; a repeat
+// start sign at its end is the next bar's), a segno, coda, fine or jump, a time signature change, a section label, the first or
+// last bar of a segment of a volta ending. Such a bar is not hidden: the sheet would take the sign off
+// while the music still follows it (the bars after a hidden time signature would still be played and
+// drawn in its metre).
 bool carriesFormSign(const Song& song, int bar);
 // The first bar of the multi-bar rest headed at `head` that carries a sign the rest's slot does not
 // draw: a time signature, segno, coda or leading repeat after its first bar, a barline, jump or fine

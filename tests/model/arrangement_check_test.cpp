@@ -121,6 +121,10 @@ const IssueCase kIssueCases[] = {
     // What the form's rules find is reported too, once.
     {"LoneRepeatStart", ". rs . .", {}, {{K::repeatStartUnclosed, 2}}},
     {"StartSignAfterTheLastBarStandsOnTheLastBar", ". . rs", {}, {{K::repeatStartUnclosed, 2}}},
+    // An unclosed start at the last bar and the start sign after it stand on the same bar: said once.
+    {"UnclosedStartAndAStartAfterTheLastBarAreSaidOnce", ". rs rs", {}, {{K::repeatStartUnclosed, 2}}},
+    // A hidden bar's time signature still rules the bars after it.
+    {"HiddenTimeSignature", ". H+ts3/4 . .", {}, {{K::hiddenBarWithSign, 1}}},
     {"FinalBarlineBeforeTheEnd", ". |] .", {}, {{K::closingBarlineBeforeTheEnd, 1}}},
     {"FirstEndingWithoutAnyRepeatEndIsSaidOnce",
      ". . . . .",

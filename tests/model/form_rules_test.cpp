@@ -99,7 +99,10 @@ const FormCase kCases[] = {
     {"HiddenLastBarWithoutABarline", ". . H", {}, {}},
     {"HiddenBarWithASegno", ". H+S .", {}, {{F::hiddenBarWithSign, 1}}},
     {"HiddenBarWithAJump", ". H+DC .", {}, {{F::hiddenBarWithSign, 1}}},
-    {"HiddenDoubleBarlineInsideTheSong", ". H+|| .", {}, {}},
+    // Nor a time signature that rules the bars after it, a section label or a double barline.
+    {"HiddenDoubleBarlineInsideTheSong", ". H+|| .", {}, {{F::hiddenBarWithSign, 1}}},
+    {"HiddenTimeSignature", ". H+ts3/4 . .", {}, {{F::hiddenBarWithSign, 1}}},
+    {"HiddenSectionLabel", ". . H+L=Chorus .", {}, {{F::hiddenBarWithSign, 2}}},
 
     {"LabelOnTheRestsHead", "M3+L=B . . .", {}, {}},
     {"LabelInsideTheRest", "M3 . L=B .", {}, {{F::labelInsideRest, 2}}},
@@ -118,7 +121,7 @@ const FormCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FormRules, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
-// The signs a bar carries for playback, bar by bar: "s" where it carries one, "." where not.
+// The signs a bar carries, bar by bar: "s" where it carries one, "." where not.
 TEST(FormRulesSigns, WhichBarsCarryASignOfTheForm)
 {
     const struct {
@@ -130,7 +133,9 @@ TEST(FormRulesSigns, WhichBarsCarryASignOfTheForm)
         {"RepeatStartAtTheHeadOfTheSong", "|: . . .", {}, "s..."},
         {"RepeatStartCarriedByTheBarBefore", ". rs . :|", {}, "..ss"},
         {"RepeatBothEndsOneRepeatAndOpensTheNext", ". :|: . .", {}, ".ss."},
-        {"DoubleBarlineInsideTheSongIsNoSign", ". || . .", {}, "...."},
+        {"DoubleBarlineInsideTheSong", ". || . .", {}, ".s.."},
+        {"TimeSignatureAndSectionLabel", ". ts3/4 L=Chorus .", {}, ".ss."},
+        {"EmptyLabelIsNoSign", ". L= . .", {}, "...."},
         {"ClosingBarlineOnTheLastBar", ". . . |]", {}, "...s"},
         {"ThinClosingBarline", ". . . |", {}, "...s"},
         {"PlainLastBar", ". . . .", {}, "...."},

@@ -163,14 +163,16 @@ TEST(SongLinesTest, HeadAndCoverage)
     EXPECT_EQ(multiRestHeadOf(song, 8), std::nullopt);
 }
 
-// A bar is hidden only while it shows and plays nothing: lyrics, a label or a double barline of its
-// own do not keep it, chords, notes, the repeat of the bar before and a multi-bar rest do, whether the
-// bar heads the rest or lies under it (the signs of the form that keep a bar: form_rules_test).
+// A bar is hidden only while it shows and plays nothing: lyrics of its own do not keep it, chords,
+// notes, the repeat of the bar before, a multi-bar rest (whether the bar heads the rest or lies under
+// it) and a sign, a label or a double barline among them, do (the signs that keep a bar:
+// form_rules_test).
 TEST(SongLinesTest, WhichBarsMayBeHidden)
 {
     Song song = formSong(". c=Am n L=B+|| . M3 . . H");
+    song.bars.set(0, song.bars[0]->copyShared({.lyrics = QStringLiteral("la")}));
     song.bars.set(4, song.bars[4]->copyShared({.repeatPrevBar = true, .lyrics = QStringLiteral("la")}));
-    const bool expected[] = {true, false, false, true, false, false, false, false, true};
+    const bool expected[] = {true, false, false, false, false, false, false, false, true};
     for (int b = 0; b < 9; ++b)
         EXPECT_EQ(mayBeHidden(song, b), expected[b]) << b;
     EXPECT_FALSE(mayBeHidden(song, -1));

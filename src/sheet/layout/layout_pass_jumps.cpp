@@ -33,11 +33,13 @@ void jumpsPass(const LineBars& in, const std::function<double(JumpInstruction, c
         jump.textAt = QPointF(jump.box.right() - 4.0 - 2.0 - w, jump.box.top() + 1.0);
         jump.glyphBox = QRectF(jump.textAt - QPointF(2.0, 1.0), QSizeF(w + 4.0, 14.0 + 7.0));
         // On screen the line's break buttons sit in the same corner as the last bar's jump text:
-        // the text gives way to the left, so neither hides the other.
+        // the text gives way to the left, twice as far from the buttons as they stand apart (and its
+        // slanted last letter's overhang), so that it reads as the bar's text and not as a third button.
         if (!print) {
             const QRectF buttons = line.lineBreakButtons();
-            if (jump.glyphBox.intersects(buttons)) {
-                const QPointF shift(buttons.left() - kLineBreakButtonGap - jump.glyphBox.right(), 0.0);
+            constexpr double kClear = 2.0 * kLineBreakButtonGap + 2.0;
+            if (jump.glyphBox.adjusted(0.0, 0.0, kClear, 0.0).intersects(buttons)) {
+                const QPointF shift(buttons.left() - kClear - jump.glyphBox.right(), 0.0);
                 jump.textAt += shift;
                 jump.glyphBox.translate(shift);
             }

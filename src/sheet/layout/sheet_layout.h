@@ -479,7 +479,12 @@ double lyricsZoneHeightFor(int verses, double fontSize);
 // of mode-A bars, right of the sign's upper flag, which rises into the bar-number strip. In print left
 // of the line where the bar draws a repeat sign at its start or writes mode A's notes from its left
 // edge, or where the line's header holds the clef there.
+// In print, where the line opens with hidden bars (which print nothing), the number is the first
+// printed bar's and stands just before it.
 double lineNumberLeft(const SheetLayout& layout, const LineGeometry& line, double left, double width);
+// The bar whose number stands at the line's start: its first bar on screen, where a hidden bar shows
+// its placeholder; in print the first bar that prints, none when every bar of the line is hidden.
+std::optional<int> lineNumberBar(const SheetLayout& layout, const LineGeometry& line);
 // Where mode A's single line lies below the top of a bar row of that height: on its floor, inside
 // the frame on screen. In the row of a line that holds a mode-B bar (`modeBRow`) the chord rows stand
 // higher and the line's band is taller.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cmath>
 
 using namespace sheet_geometry;
@@ -44,11 +45,29 @@ double printYOfScreenY(const SheetLayout& screen, const SheetLayout& print, doub
     return to.back() + (y - from.back());
 }
 
+std::optional<int> lineNumberBar(const SheetLayout& layout, const LineGeometry& line)
+{
+    if (line.barCount <= 0)
+        return std::nullopt;
+    if (!layout.print())
+        return line.firstBar;
+    for (int b = line.firstBar; b < line.firstBar + line.barCount; ++b)
+        if (const BarGeometry* g = layout.bar(b); g && !g->hidden)
+            return b;
+    return std::nullopt;
+}
+
 double lineNumberLeft(const SheetLayout& layout, const LineGeometry& line, double left, double width)
 {
-    const BarGeometry* g = line.barCount > 0 ? layout.bar(line.firstBar) : nullptr;
+    const std::optional<int> numbered = lineNumberBar(layout, line);
+    const BarGeometry* g = numbered ? layout.bar(*numbered) : nullptr;
     if (!g)
         return left;
+    if (*numbered != line.firstBar) {
+        // After hidden bars: just before the first bar that prints, over the room the hidden ones keep.
+        constexpr double kBeforeBar = 3.0;
+        return g->rect.left() - kBeforeBar - width;
+    }
     // A repeat sign the bar draws at its start; in print its staff also draws one the bar itself opens
     // with, and the header draws it where the line has one.
     const bool startSide = !g->hidden && isRepeatStartSide(g->leadingBarline);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -150,6 +151,11 @@ void LineElement::paintDecor(QPainter& p) const
     paintLyrics(p);
 }
 
+std::optional<int> LineElement::numberedBar() const
+{
+    return layout_ ? lineNumberBar(*layout_, geo_) : std::nullopt;
+}
+
 void LineElement::paintBarNumber(QPainter& p) const
 {
     const QColor grey = QColor::fromRgba(0xFF555555);
@@ -159,8 +165,11 @@ void LineElement::paintBarNumber(QPainter& p) const
     const double deeperStrip = (geo_.hasVolta ? geo_.voltaHeight - sheet_geometry::kVoltaRow : 0.0) +
                                std::max(0.0, geo_.markerHeight - sheet_geometry::kMarkerRow);
     const double stripTop = print_ ? geo_.top + 65.0 + deeperStrip : geo_.top + geo_.aboveRow();
+    const std::optional<int> numbered = numberedBar();
+    if (!numbered)
+        return;
     const ScaledTextLine number{ScaledTextLine::textFace(QGuiApplication::font(), 500), 9.0, 1.0};
-    const QString shown = QString::number(firstBar_ + 1);
+    const QString shown = QString::number(*numbered + 1);
     const double left = lineNumberLeft(*layout_, geo_, geo_.left - (voltaAtRowStart_ ? 4.0 : 0.0) + 2.0 + 5.0,
                                        number.width(shown));
     number.draw(p, QPointF(left, stripTop + (17.0 - 9.0) / 2.0), shown, grey);

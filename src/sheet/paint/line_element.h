@@ -31,6 +31,9 @@ public:
     bool voltaAtRowStart() const { return voltaAtRowStart_; }
     // The line's bar at a place as the page shows it (before chord-notes mode takes its notes).
     BarPtr lineBar(int local) const;
+    // The bar whose number the bar-number strip shows (lineNumberBar); none before the first layout
+    // or where it shows none.
+    std::optional<int> numberedBar() const;
 
     // Lays the line out again: reuses every bar element whose key is equal and builds the others.
     // Returns how many bar elements were built.

@@ -473,11 +473,20 @@ void BarEditOps::setBarsHidden(const std::set<int>& bars, bool hide)
     if (remaining.empty())
         return;
     if (hide) {
-        const size_t before = remaining.size();
-        std::erase_if(remaining, [&](int b) { return !mayBeHidden(page_.song(), b); });
-        if (remaining.size() != before && page_.mounted() && page_.messages())
-            page_.messages()->showMessage(page_.strings().hideBarNeedsEmpty(), PageCore::kSelectionHintDuration,
-                                          false);
+        // A bar refused for its sign alone is told so: it has no content to take out.
+        bool content = false;
+        bool refused = false;
+        std::erase_if(remaining, [&](int b) {
+            if (mayBeHidden(page_.song(), b))
+                return false;
+            refused = true;
+            content = content || !page_.song().bars[static_cast<size_t>(b)]->isBlank() || multiRestHeadOf(page_.song(), b);
+            return true;
+        });
+        if (refused && page_.mounted() && page_.messages())
+            page_.messages()->showMessage(content ? page_.strings().hideBarNeedsEmpty()
+                                                  : page_.strings().hideBarCarriesSign(),
+                                          PageCore::kSelectionHintDuration, false);
         if (remaining.empty())
             return;
     }
@@ -676,7 +685,9 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
     entry({BarOpKind::copy}, s.barOpCopyAction(n), QStringLiteral("copy"));
     entry({BarOpKind::delete_}, s.barOpDeleteAction(n), QStringLiteral("delete"));
     const int clip = page_.notenAblage() ? static_cast<int>(page_.notenAblage()->takte().size()) : 0;
-    entry({BarOpKind::pasteOverwrite}, s.barOpPasteOverwriteAction(clip), QStringLiteral("paste"), clip > 0);
+    // Nothing copied, nothing to offer: a greyed "0 bars" entry reads as an offer that does nothing.
+    if (clip > 0)
+        entry({BarOpKind::pasteOverwrite}, s.barOpPasteOverwriteAction(clip), QStringLiteral("paste"));
     m.rows.push_back(BarMenuRow{.kind = BarMenuRow::Kind::divider, .enabled = false});
     entry({BarOpKind::clearNotes}, s.barOpClearNotesAction(), QStringLiteral("backspace"));
     m.rows.push_back(BarMenuRow{.kind = BarMenuRow::Kind::divider, .enabled = false});

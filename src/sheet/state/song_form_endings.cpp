@@ -20,6 +20,20 @@ using bar_form::setEndBarline;
 
 // ---------------------------------------------------------------- voltas
 
+namespace {
+
+// Whether any bar of first … last lies in a multi-bar rest. An ending there would be a sign the rest's
+// slot does not draw, and the rest would fall apart into its bars.
+bool spansMultiRest(const Song& song, int first, int last)
+{
+    for (int b = std::max(first, 0); b <= last && b < barCount(song); ++b)
+        if (multiRestHeadOf(song, b))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 std::optional<VoltaPreview> SongFormOps::voltaPreviewSpan() const
 {
     const VoltaModeController* c = page_.voltaModeController();
@@ -135,6 +149,11 @@ void SongFormOps::onVoltaPointerUp()
             page_.setState([] {});
             return;
         }
+        if (spansMultiRest(song, f, l)) {
+            setVoltaStatus(page_.strings().voltaOverMultiRest());
+            page_.setState([] {});
+            return;
+        }
         Song next = song;
         std::optional<QString> status;
         if (!isRepeatEndSide(barAtIndex(next, l).endBarline)) {
@@ -160,6 +179,11 @@ void SongFormOps::onVoltaPointerUp()
             f = s;
         if (f != s) {
             setVoltaStatus(page_.strings().voltaV2MustFollowV1(s + 1));
+            page_.setState([] {});
+            return;
+        }
+        if (spansMultiRest(song, f, l)) {
+            setVoltaStatus(page_.strings().voltaOverMultiRest());
             page_.setState([] {});
             return;
         }
@@ -300,13 +324,17 @@ bool SongFormOps::isVoltaValid(const VoltaPair& proposed, const VoltaPair& curre
             if (isRepeatStartAt(song, b))
                 return false;
     }
-    // The bars of the two endings, as intervals: no other group may hold any of them.
+    // The bars of the two endings, as intervals: no other group may hold any of them, nor a multi-bar
+    // rest.
     std::vector<std::pair<int, int>> spans;
     for (const VoltaEnding* e : {&first, &second}) {
         spans.emplace_back(e->firstBar, e->lastBar);
         if (e->hasSecondSegment())
             spans.emplace_back(*e->firstBar2, *e->lastBar2);
     }
+    for (const auto& [lo, hi] : spans)
+        if (spansMultiRest(song, lo, hi))
+            return false;
     for (const VoltaPair& other : song.voltaPairs) {
         if (sameVolta(other, current))
             continue;

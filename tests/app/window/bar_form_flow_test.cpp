@@ -1,5 +1,6 @@
 #include "main_window_rig.h"
 
+#include "app/sheet/form_dialogs_view.h"
 #include "app/sheet/form_popups_view.h"
 #include "app/sheet/sheet_page.h"
 #include "app/toolbar/song_toolbar.h"
@@ -12,21 +13,27 @@
 #include "model/song_lines.h"
 #include "model/vrn_file.h"
 #include "sheet/engrave/display_list.h"
+#include "sheet/engrave/notes_row.h"
 #include "sheet/layout/sheet_layout.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/barline_painter.h"
+#include "sheet/paint/line_element.h"
 #include "sheet/paint/marker_glyphs.h"
+#include "sheet/paint/page_element.h"
 #include "sheet/state/document_history.h"
 #include "support/bundled_fonts.h"
 #include "support/qstring_printer.h"
 #include "support/song_form_builder.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -651,6 +658,248 @@ TEST_P(MarksOnARest, StandAtTheEndOfTheSlotAndTheRestStaysWhole)
 
 INSTANTIATE_TEST_SUITE_P(Looks, MarksOnARest,
                          ::testing::Values(Look{"OnChordRows"}, Look{"OnAStaff", false, SongModus::modeB}),
+                         [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- what a bar carries, hidden
+
+enum class Carried { timeSignature, sectionLabel, doubleBarline };
+struct CarriedCase {
+    const char* name;
+    Carried carried;
+    HideFrom from = HideFrom::barsOwnMenu;
+};
+void PrintTo(const CarriedCase& c, std::ostream* os) { *os << c.name; }
+
+class HidingWhatABarCarries : public BarFormFlow<CarriedCase> {
+protected:
+    // The time signature tool on the bar: 3/4 set in its dialog.
+    void threeFour(int bar)
+    {
+        StBtn* tool = view->songToolbar()->button(StTool::timeSig);
+        ASSERT_NE(tool, nullptr);
+        QTest::mouseClick(tool, Qt::LeftButton, {}, tool->rect().center());
+        settle();
+        clickWindow(lowInBar(bar));
+        TimeSigDialog* dialog = nullptr;
+        for (QWidget* w : window.findChildren<QWidget*>())
+            if (auto* d = dynamic_cast<TimeSigDialog*>(w); d && d->isVisible())
+                dialog = d;
+        ASSERT_NE(dialog, nullptr) << "the time signature dialog opens";
+        QTest::mouseClick(dialog->numerator()->downArrow(), Qt::LeftButton);
+        settle();
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        settle();
+    }
+    // What the sheet shows of the bar: "hidden", else "shown" and the signature it draws at its start,
+    // its label and the strokes it ends with on screen and on paper.
+    std::string shown(int bar)
+    {
+        const BarElement* b = sheet().page().barElement(bar);
+        if (!b || b->geometry().hidden)
+            return "hidden";
+        std::string out = "shown";
+        if (const std::optional<TimeSigDisplay> sig = b->geometry().timeSig)
+            out += " " + std::to_string(sig->num) + "/" + std::to_string(sig->den);
+        if (song().bars[size_t(bar)]->sectionLabel)
+            out += " " + song().bars[size_t(bar)]->sectionLabel->toStdString();
+        return out + " " + drawnEnd(bar);
+    }
+};
+
+// A new song's bar given a time signature with its tool, a section label with the section tool or a
+// double barline with the barline tool is refused when hidden from either menu, and told that it
+// carries a sign: the bars after it go on being drawn in its metre under its signature, its label
+// stands over it, and the arrangement check has nothing to report.
+TEST_P(HidingWhatABarCarries, TheBarStaysShownWithWhatItCarries)
+{
+    const CarriedCase& c = GetParam();
+    ASSERT_EQ(song().bars.size(), 12u) << "a new song";
+    const int bar = c.carried == Carried::sectionLabel ? 5 : 4;
+    std::string carried;
+    switch (c.carried) {
+    case Carried::timeSignature:
+        threeFour(bar);
+        carried = "shown 3/4 plain normal";
+        break;
+    case Carried::sectionLabel:
+        toolRow(StTool::section, QStringLiteral("Chorus"), bar);
+        carried = "shown Chorus plain normal";
+        break;
+    case Carried::doubleBarline:
+        toolRow(StTool::strich, QStringLiteral("Double barline"), bar);
+        carried = "shown doubleBarline doubleBarline";
+        break;
+    }
+    key(Qt::Key_Escape);
+    ASSERT_EQ(shown(bar), carried);
+    const size_t steps = undoSteps();
+
+    QString said;
+    if (c.from == HideFrom::barsOwnMenu) {
+        clickWindow(lowInBar(bar), Qt::RightButton);
+        said = chooseRowAndRead(QStringLiteral("Hide bar"));
+    } else {
+        clickWindow(lowInBar(bar), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(selectedBars(), std::set<int>{bar});
+        openMenu(MenuBarMenu::bar);
+        said = chooseRowAndRead(QStringLiteral("Hide/show bar"));
+    }
+    EXPECT_EQ(said, QStringLiteral("A bar that carries a sign (a barline, a volta bracket, a jump, a time signature, a "
+                                   "section label) stays visible."));
+    EXPECT_FALSE(song().bars[size_t(bar)]->hidden);
+    EXPECT_EQ(shown(bar), carried);
+    EXPECT_EQ(undoSteps(), steps) << "refused, no undo step";
+    EXPECT_EQ(flaws(), "");
+    EXPECT_TRUE(checkArrangement(song()).issues.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HidingWhatABarCarries,
+                         ::testing::Values(CarriedCase{"TimeSignatureFromTheBarMenu", Carried::timeSignature, HideFrom::menuBar},
+                                           CarriedCase{"TimeSignatureFromTheBarsMenu", Carried::timeSignature},
+                                           CarriedCase{"SectionLabelFromTheBarMenu", Carried::sectionLabel, HideFrom::menuBar},
+                                           CarriedCase{"DoubleBarlineFromTheBarsMenu", Carried::doubleBarline}),
+                         [](const ::testing::TestParamInfo<CarriedCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- an ending on a rest
+
+class EndingOnARest : public BarFormFlow<Look> {};
+
+// The volta tool on a three-bar rest: the rest stays whole and nothing is placed, neither the first
+// ending nor its repeat end; the tool says why, and the next click on the rest is refused the same way.
+TEST_P(EndingOnARest, IsRefusedAndTheRestStaysWhole)
+{
+    settings.setGlobalModus(GetParam().modus);
+    open(song_form_test::formSong(". M3 . . . . . . |]"));
+    const QString asOpened = form();
+    ASSERT_EQ(sheet().page().barElement(1)->geometry().slotSpan, 3) << "one slot for the rest";
+    const size_t steps = undoSteps();
+
+    StBtn* volta = view->songToolbar()->button(StTool::volta);
+    ASSERT_NE(volta, nullptr);
+    QTest::mouseClick(volta, Qt::LeftButton, {}, volta->rect().center());
+    settle();
+    for (const char* click : {"the first ending", "again"}) {
+        SCOPED_TRACE(click);
+        clickWindow(lowInBar(1));
+        EXPECT_TRUE(restWhole(1, 3));
+        EXPECT_EQ(form(), asOpened);
+        EXPECT_EQ(undoSteps(), steps);
+        EXPECT_EQ(sheet().state().placing().voltaStatusText,
+                  std::optional<QString>(QStringLiteral("A volta bracket cannot stand over a multi-bar rest: split "
+                                                        "the rest first.")));
+        EXPECT_EQ(sheet().page().barElement(1)->geometry().slotSpan, 3);
+    }
+    key(Qt::Key_Escape);
+    EXPECT_EQ(flaws(), "");
+    EXPECT_TRUE(checkArrangement(song()).issues.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, EndingOnARest,
+                         ::testing::Values(Look{"OnChordRows"}, Look{"OnAStaff", false, SongModus::modeB}),
+                         [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- a line that opens hidden
+
+class LineOpeningHidden : public BarFormFlow<Look> {};
+
+// The first bar of a new song's third line hidden: the screen keeps its place and number (9), the
+// printed line begins with bar 10, numbered so.
+TEST_P(LineOpeningHidden, NumbersItsFirstPrintedBar)
+{
+    settings.setGlobalModus(GetParam().modus);
+    ASSERT_EQ(song().bars.size(), 12u) << "a new song";
+    clickWindow(lowInBar(8), Qt::RightButton);
+    chooseRow(QStringLiteral("Hide bar"));
+    ASSERT_TRUE(song().bars[8]->hidden);
+    const auto numbered = [&] { return sheet().page().line(2)->numberedBar(); };
+    ASSERT_EQ(sheet().page().line(2)->geometry().firstBar, 8);
+    EXPECT_EQ(numbered(), std::optional<int>(8)) << "on screen";
+    state->aktiv().printModeController.setVariant(PrintModeVariant::handwritten);
+    settle();
+    ASSERT_EQ(sheet().page().line(2)->geometry().firstBar, 8);
+    EXPECT_EQ(numbered(), std::optional<int>(9)) << "on paper";
+    // The number stands before the first printed bar, not over the hidden bar's room.
+    EXPECT_GT(lineNumberLeft(sheet().page().layout(), sheet().page().line(2)->geometry(), 0.0, 10.0),
+              sheet().page().layout().bar(8)->rect.left());
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, LineOpeningHidden,
+                         ::testing::Values(Look{"OnChordRows"}, Look{"OnAStaff", false, SongModus::modeB}),
+                         [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- a jump at a line's end
+
+class JumpAtALinesEnd : public BarFormFlow<Look> {
+protected:
+    // How far right of the ink of the line's jump texts, as the line paints them, its line-break
+    // buttons begin.
+    double clearOfTheButtons(int line)
+    {
+        const LineElement* l = sheet().page().line(line);
+        const QRectF buttons = l->geometry().lineBreakButtons();
+        QImage ink(int(buttons.right()) + 8, int(buttons.bottom()) + 8, QImage::Format_ARGB32);
+        ink.fill(Qt::transparent);
+        {
+            QPainter p(&ink);
+            l->paintJumpTexts(p);
+        }
+        int right = -1;
+        for (int y = int(buttons.top()); y < int(buttons.bottom()); ++y)
+            for (int x = 0; x < ink.width(); ++x)
+                if (qAlpha(ink.pixel(x, y)) > 64)
+                    right = std::max(right, x);
+        return right < 0 ? -1.0 : buttons.left() - (right + 1);
+    }
+};
+
+// D.S. al Coda and D.C. al Fine put with the jump tool on the last bar of a line stand clear of the
+// line's "+" button, twice as far from it as the two buttons stand apart.
+TEST_P(JumpAtALinesEnd, StandsClearOfTheLineButtons)
+{
+    settings.setGlobalModus(GetParam().modus);
+    ASSERT_EQ(song().bars.size(), 12u) << "a new song";
+    toolRow(StTool::daCapo, QStringLiteral("D.S. al Coda"), 3);
+    toolRow(StTool::daCapo, QStringLiteral("D.C. al Fine"), 7);
+    key(Qt::Key_Escape);
+    ASSERT_EQ(song().bars[3]->jumpInstruction, std::optional(JumpInstruction::dsAlCoda));
+    ASSERT_EQ(song().bars[7]->jumpInstruction, std::optional(JumpInstruction::dcAlFine));
+    for (int line : {0, 1}) {
+        const double clear = clearOfTheButtons(line);
+        EXPECT_GE(clear, 2.0 * sheet_geometry::kLineBreakButtonGap) << "line " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, JumpAtALinesEnd,
+                         ::testing::Values(Look{"OnChordRows"}, Look{"OnAStaff", false, SongModus::modeB}),
+                         [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- the bar menu's paste
+
+class BarMenuPaste : public BarFormFlow<Look> {
+protected:
+    QStringList rows()
+    {
+        QStringList out;
+        if (QvPopupOverlay* o = popup())
+            for (const QvMenuRowData& row : o->config().entries)
+                out << row.label;
+        return out;
+    }
+};
+
+// Nothing copied, the bar menu offers no paste; once a bar is copied it offers to overwrite with it.
+TEST_P(BarMenuPaste, OffersTheCopyOnlyOnceABarIsCopied)
+{
+    ASSERT_EQ(song().bars.size(), 12u) << "a new song";
+    clickWindow(lowInBar(2), Qt::RightButton);
+    EXPECT_FALSE(rows().filter(QStringLiteral("Overwrite")).size() > 0) << rows().join(QStringLiteral(", ")).toStdString();
+    chooseRow(QStringLiteral("Copy bar"));
+    clickWindow(lowInBar(5), Qt::RightButton);
+    EXPECT_EQ(rows().filter(QStringLiteral("Overwrite")), QStringList{QStringLiteral("Overwrite bar with copy")});
+    key(Qt::Key_Escape);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, BarMenuPaste, ::testing::Values(Look{"OnChordRows"}),
                          [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -140,21 +140,8 @@ protected:
         QvMessageBar* bar = view->messageBar();
         status.hide();
         bar->hideMessage();
-        QvPopupOverlay* o = popup();
-        if (!o)
-            return QStringLiteral("no popup");
-        const auto& rows = o->config().entries;
-        int row = 0;
-        while (row < int(rows.size()) && rows[size_t(row)].label != label)
-            ++row;
-        if (row == int(rows.size()))
-            return QStringLiteral("no row ") + label;
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
-                          o->mapTo(&window, o->rowRect(row).center().toPoint()));
-        for (int frame = 0; frame < 10; ++frame) {
-            QApplication::processEvents();
-            clock.advance(std::chrono::milliseconds(16));
-        }
+        if (QString missing = clickRowBriefly(label); !missing.isEmpty())
+            return missing;
         const QString said = status.message().value_or(bar->isVisible() ? bar->text() : QString());
         settle();
         return said;

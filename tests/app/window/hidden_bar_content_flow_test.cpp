@@ -160,31 +160,6 @@ public:
     }
     void undo() { shortcut(Qt::Key_Z, Qt::ControlModifier); }
     size_t undoSteps() { return page().state().history().undoStack().size(); }
-    // A row of the open popup chosen, and what the message bar says right after it: the frames run for
-    // a moment only, since a refusal stands for two seconds.
-    QString chooseRowAndRead(const QString& label)
-    {
-        QvMessageBar* said = view->messageBar();
-        said->hideMessage();
-        QvPopupOverlay* o = popup();
-        if (!o)
-            return QStringLiteral("no popup");
-        const auto& rows = o->config().entries;
-        int row = 0;
-        while (row < int(rows.size()) && rows[size_t(row)].label != label)
-            ++row;
-        if (row == int(rows.size()))
-            return QStringLiteral("no row ") + label;
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
-                          o->mapTo(&window, o->rowRect(row).center().toPoint()));
-        for (int frame = 0; frame < 10; ++frame) {
-            QApplication::processEvents();
-            clock.advance(std::chrono::milliseconds(16));
-        }
-        const QString text = said->isVisible() ? said->text() : QString();
-        settle();
-        return text;
-    }
 };
 
 struct Step {

@@ -16,6 +16,7 @@
 #include "base/text_metrics.h"
 #include "sheet/layout/sheet_layout.h"
 #include "sheet/paint/bar_element.h"
+#include "widgets/message_bar.h"
 #include "widgets/popup_overlay.h"
 #include "widgets/small_controls.h"
 
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -190,6 +192,37 @@ struct MainWindowRig : ShellStateRig {
             }
         }
         FAIL() << "no row " << label.toStdString();
+    }
+    // The row of the open popup with that label clicked, and the window run for a moment only: a
+    // refusal's message stands for two seconds. Empty when clicked, else why not.
+    QString clickRowBriefly(const QString& label)
+    {
+        QvPopupOverlay* o = popup();
+        if (!o)
+            return QStringLiteral("no popup");
+        const auto& rows = o->config().entries;
+        int row = 0;
+        while (row < int(rows.size()) && rows[size_t(row)].label != label)
+            ++row;
+        if (row == int(rows.size()))
+            return QStringLiteral("no row ") + label;
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, o->mapTo(&window, o->rowRect(row).center().toPoint()));
+        for (int frame = 0; frame < 10; ++frame) {
+            QApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(16));
+        }
+        return {};
+    }
+    // The row chosen so, and what the message bar then says.
+    QString chooseRowAndRead(const QString& label)
+    {
+        QvMessageBar* bar = view->messageBar();
+        bar->hideMessage();
+        if (QString missing = clickRowBriefly(label); !missing.isEmpty())
+            return missing;
+        const QString said = bar->isVisible() ? bar->text() : QString();
+        settle();
+        return said;
     }
     // A menu of the menu bar clicked open, then the row of one of its submenus (File ▸ Export ▸ MIDI).
     void chooseInMenuBar(MenuBarMenu menu, const QString& submenu, const QString& row)

@@ -343,9 +343,9 @@ TEST(SongNormalize, AHiddenBarGivenContentShowsItself)
     EXPECT_FALSE(song_normalize::withFilledHiddenBarsShown(before, before).has_value());
 }
 
-// A hidden bar carries no sign playback follows: one that an edit gives a repeat sign, the start of
-// a repeat (on the bar before it), the end of an ending or a jump shows itself again, with the sign; a
-// double barline inside the song leaves it hidden.
+// A hidden bar carries no sign: one that an edit gives a repeat sign, the start of a repeat (on the
+// bar before it), the end of an ending, a jump, a double barline, a time signature or a section label
+// shows itself again, with the sign; lyrics leave it hidden.
 TEST(SongNormalize, AHiddenBarGivenASignShowsItself)
 {
     const BarPtr hidden = std::make_shared<const Bar>(Bar{.hidden = true});
@@ -364,7 +364,12 @@ TEST(SongNormalize, AHiddenBarGivenASignShowsItself)
          [](Song& s) { s.voltaPairs = {VoltaPair(std::vector{VoltaEnding{0, 1, std::nullopt, std::nullopt, {}}})}; },
          true},
         {"a jump", [](Song& s) { s.bars.set(1, s.bars[1]->copyShared({.jumpInstruction = JumpInstruction::dc})); }, true},
-        {"a double barline", [&](Song& s) { withBarline(s, 1, Barline::doubleBarline); }, false},
+        {"a double barline", [&](Song& s) { withBarline(s, 1, Barline::doubleBarline); }, true},
+        {"a time signature",
+         [](Song& s) { s.bars.set(1, s.bars[1]->copyShared({.timeSigNumerator = 3, .timeSigDenominator = 4})); }, true},
+        {"a section label", [](Song& s) { s.bars.set(1, s.bars[1]->copyShared({.sectionLabel = QStringLiteral("B")})); },
+         true},
+        {"lyrics", [](Song& s) { s.bars.set(1, s.bars[1]->copyShared({.lyrics = QStringLiteral("la")})); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -503,16 +503,17 @@ TEST(SheetLayoutBars, TheRowsUnderTheBarRowBeginBelowWhatStandsOnModeAsLine)
 }
 
 // The last bar's jump text would sit under the line-break buttons (x 1220 to 1260, y 133 to 148 on
-// screen): it gives way to their left, 4 px clear of them. In print there are no buttons.
+// screen): it gives way to their left, 10 px clear of them, twice as far as they stand apart and 2 px
+// for its slant. In print there are no buttons.
 TEST(SheetLayoutBars, ALastBarsJumpTextGivesWayToTheLineBreakButtonsOnScreenOnly)
 {
     Song song = formSong(". . . DC");
     const SheetLayout screen = layoutOf(shared(song));
     const JumpTextLayout& jump = screen.line(0).jumpTexts.at(0);
     EXPECT_EQ(jump.box, QRectF(88.0 + 3 * 294.0, 145.5, 294.0, 21.0));
-    // Its own place, 1264 - 6 - 28 = 1230, less 44 to end 4 px before the buttons with its 2 px padding.
-    EXPECT_EQ(jump.textAt, QPointF(1186.0, 146.5));
-    EXPECT_EQ(jump.glyphBox, QRectF(1184.0, 145.5, 32.0, 21.0));
+    // Its own place, 1264 - 6 - 28 = 1230, less 50 to end 10 px before the buttons with its 2 px padding.
+    EXPECT_EQ(jump.textAt, QPointF(1180.0, 146.5));
+    EXPECT_EQ(jump.glyphBox, QRectF(1178.0, 145.5, 32.0, 21.0));
 
     const SheetLayout print = layoutOf(shared(song), AppSettings::defaults(), true);
     const JumpTextLayout& printed = print.line(0).jumpTexts.at(0);

@@ -47,8 +47,8 @@ TEST(MarkerGlyphs, APointHitsTheGlyphWhoseBoxHoldsIt)
     const double fx = area + g.barLefts[2] - 44.0;
     const double fy = g.top + 11.0;
     // D.C. of bar 3, the last of the line: it gives way to the line-break buttons (40 wide, 4 inside the
-    // line's right end), its box ending 4 before them; 2 + 28 + 2 by 21 under the row.
-    const double jr = g.left + g.width - 4.0 - 40.0 - 4.0;
+    // line's right end), its box ending 10 before them; 2 + 28 + 2 by 21 under the row.
+    const double jr = g.left + g.width - 4.0 - 40.0 - 10.0;
     const double jy = g.barRowTop + g.barHeight;
     struct Case {
         const char* what;

@@ -554,25 +554,47 @@ TEST_F(BarEditOpsTest, HidingOnlyTakesEmptyBarsAndSelectsTheNextBar)
     EXPECT_EQ(page->selection().selectedBars, (std::set<int>{5}));
 }
 
-// A bar that carries a sign playback follows (a repeat sign, the song's closing barline) is refused as
-// a bar with content is, and stays drawn with its sign; the plain bars between are hidden.
+// A bar that carries a sign (a repeat sign, the song's closing barline, a double barline, a time
+// signature, a section label) is refused and told so; with a bar that holds content among them, the
+// content is the reason given. The plain bars between are hidden.
 TEST_F(BarEditOpsTest, HidingABarThatCarriesASignIsRefusedWithTheReason)
 {
-    startForm("|: . :| . |]");
-    for (int bar : {0, 2, 4}) {
+    const QString sign =
+        QStringLiteral("A bar that carries a sign (a barline, a volta bracket, a jump, a time signature, a section label) "
+                       "stays visible.");
+    const QString content = QStringLiteral("Only empty bars can be hidden (bars with content stay visible).");
+    const struct {
+        std::set<int> bars;
+        QString said;
+    } rows[] = {
+        {{0}, sign}, {{2}, sign}, {{3}, sign}, {{5}, sign}, {{6}, sign}, {{8}, sign}, {{6, 7}, content},
+    };
+    startForm("|: . :| || . ts3/4 L=Chorus c=C |]");
+    for (const auto& r : rows) {
         messages.messages.clear();
-        ops().setBarsHidden({bar}, true);
-        EXPECT_FALSE(page->song().bars[size_t(bar)]->hidden) << bar;
-        ASSERT_EQ(messages.messages.size(), 1u) << bar;
-        EXPECT_EQ(messages.messages[0].text,
-                  QStringLiteral("Only empty bars can be hidden (bars with content stay visible)."));
+        ops().setBarsHidden(r.bars, true);
+        EXPECT_FALSE(page->song().bars[size_t(*r.bars.begin())]->hidden) << *r.bars.begin();
+        ASSERT_EQ(messages.messages.size(), 1u) << *r.bars.begin();
+        EXPECT_EQ(messages.messages[0].text, r.said) << *r.bars.begin();
     }
     EXPECT_EQ(undoDepth(), 0u);
     messages.messages.clear();
-    ops().setBarsHidden({1, 3}, true);
+    ops().setBarsHidden({1, 4}, true);
     EXPECT_TRUE(page->song().bars[1]->hidden);
-    EXPECT_TRUE(page->song().bars[3]->hidden);
+    EXPECT_TRUE(page->song().bars[4]->hidden);
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// A deleted signature change goes on at the bar after the deleted ones: where that bar is hidden, it
+// shows itself with the signature, which rules the bars after it.
+TEST_F(BarEditOpsTest, AHiddenBarThatADeleteGivesATimeSignatureShowsItself)
+{
+    startForm(". c=C ts6/8+c=G . . H c=A .");
+    ops().selectBars({1, 2, 3, 4});
+    ops().deleteBarRange(1, 4);
+    ASSERT_EQ(page->song().bars.size(), 4u);
+    EXPECT_TRUE(page->song().bars[1]->hasTimeSigChange());
+    EXPECT_FALSE(page->song().bars[1]->hidden);
 }
 
 // ---------------------------------------------------------------- bar menu
@@ -602,9 +624,8 @@ TEST_F(BarEditOpsTest, TheBarMenuNamesItsCountAndOffersWhatTheBarAllows)
     EXPECT_EQ(one.count, 1);
     EXPECT_EQ(labels(one), QStringList({"Insert empty before", "Insert empty after", "Hide bar",
                                         "Repeat previous bar (%)", "Time signature from here…", "Copy bar",
-                                        "Delete bar", "Overwrite 0 bars with copy", "--", "Clear own notes", "--",
-                                        "Line:", "Insert before", "Insert after"}));
-    EXPECT_FALSE(one.rows[7].enabled);
+                                        "Delete bar", "--", "Clear own notes", "--", "Line:", "Insert before",
+                                        "Insert after"}));
 
     ops().selectBars({3, 4, 5});
     const BarMenuModel three = ops().barMenuModel(3);

@@ -32,10 +32,11 @@ constexpr int kStepsPerSong = 30;
 
 // Generated songs with repeats, endings, segno and coda, multi-bar rests, hidden bars, signature
 // changes and lyrics, each edited by a random sequence of the sheet's own bar and chord commands, bars
-// next to the form's signs hidden and shown among them, and drawn as chord rows, on a line or on a
-// staff. After every step the form is whole, undo gives back exactly the song before the step and redo
-// the song after it, the song saved and opened again is the same song, the sheet draws on screen and
-// on paper the form playback reads, and the arrangement check reports every flaw of the form.
+// next to the signs, labels and rests hidden and shown among them, and drawn as chord rows, on a line
+// or on a staff. After every step the form is whole, undo gives back exactly the song before the step
+// and redo the song after it, the song saved and opened again is the same song, the sheet draws on
+// screen and on paper the form playback reads and what the bars carry where they carry it, and the
+// arrangement check reports every flaw of the form.
 TEST(BarFormProperty, EveryStepKeepsTheFormWholeUndoesExactlyAndReopensTheSame)
 {
     EditsReached reached;
@@ -56,6 +57,7 @@ TEST(BarFormProperty, EveryStepKeepsTheFormWholeUndoesExactlyAndReopensTheSame)
         reached.barsDeleted += sequence.reached().barsDeleted;
         reached.chordsPasted += sequence.reached().chordsPasted;
         reached.marksOnRests += sequence.reached().marksOnRests;
+        reached.voltasOnRests += sequence.reached().voltasOnRests;
     }
     EXPECT_EQ(steps, int(kSongs) * kStepsPerSong);
     // The sample reaches the edits that need a lucky draw.
@@ -66,6 +68,7 @@ TEST(BarFormProperty, EveryStepKeepsTheFormWholeUndoesExactlyAndReopensTheSame)
     EXPECT_GT(reached.barsDeleted, 0);
     EXPECT_GT(reached.chordsPasted, 0);
     EXPECT_GT(reached.marksOnRests, 0);
+    EXPECT_GT(reached.voltasOnRests, 0);
 }
 
 }  // namespace bar_form_property_test

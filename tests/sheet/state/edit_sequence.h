@@ -5,9 +5,12 @@
 // step and redo the song after it, and the song saved and opened again is the same song. And the
 // song's four readers agree on its form: every repeat sign, volta bracket and closing barline that
 // playback follows is drawn on a bar the sheet shows, on screen and on paper, and nothing is drawn
-// that playback does not follow; the arrangement check reports every flaw the form's rules find; the
-// last bar ends with the same barline on screen and on paper. The choices come from any source: a
-// seeded generator in the tests, the fuzzer's bytes in fuzz/.
+// that playback does not follow; what the bars carry (the time signatures in force, section labels,
+// double barlines, line breaks, jumps and marks, multi-bar rests, the number at each line's start) is
+// drawn where they carry it, on both; the arrangement check reports every flaw the form's rules find;
+// the last bar ends with the same barline on screen and on paper. The steps put time signatures,
+// section labels, endings (on rests too, which stay whole) and marks, and hide bars next to each of
+// them. The choices come from any source: a seeded generator in the tests, the fuzzer's bytes in fuzz/.
 
 #include "drawn_form.h"
 #include "page_sheet_rig.h"
@@ -62,6 +65,7 @@ struct EditsReached {
     int barsDeleted = 0;
     int chordsPasted = 0;
     int marksOnRests = 0;
+    int voltasOnRests = 0;
 };
 
 class EditSequence {
@@ -287,7 +291,7 @@ private:
 
     QString runStep()
     {
-        switch (c_.pick(0, 19)) {
+        switch (c_.pick(0, 20)) {
         case 0:
         case 1: return insertBars();
         case 2:
@@ -306,7 +310,8 @@ private:
         case 15: return lines();
         case 16: return transpose();
         case 17: return repeatCounts();
-        case 18: return travel(true);
+        case 18: return sectionLabels();
+        case 19: return travel(true);
         default: return travel(false);
         }
     }
@@ -505,21 +510,14 @@ private:
         }
     }
 
-    // A bar at or next to a repeat sign, an end of an ending or the song's end, hidden or shown again
-    // from the bar menu or the Bar menu, alone or with the bar after it.
+    // A bar at or next to a sign (a repeat sign, an end of an ending, a barline, a mark or jump, a time
+    // signature, a section label), a multi-bar rest or the song's end, hidden or shown again from the
+    // bar menu or the Bar menu, alone or with the bar after it.
     QString hideNearSigns()
     {
         const int n = barCount();
         const auto signAt = [&](int b) {
-            if (b < 0 || b >= n)
-                return false;
-            if (b == n - 1 || isRepeatStartAt(song(), b) || isRepeatEnd(*song().bars[size_t(b)]))
-                return true;
-            for (const VoltaPair& pair : song().voltaPairs)
-                for (const VoltaEnding& e : pair.endings)
-                    if (b == e.firstBar || b == e.lastBar || b == e.firstBar2 || b == e.lastBar2)
-                        return true;
-            return false;
+            return b >= 0 && b < n && (b == n - 1 || carriesFormSign(song(), b) || multiRestHeadOf(song(), b));
         };
         std::vector<int> near;
         for (int b = 0; b < n; ++b)
@@ -539,6 +537,20 @@ private:
         const bool hide = !song().bars[size_t(bar)]->hidden;
         bars().runBarOp(bar, {BarOpKind::toggleHidden, hide}, 1);
         return QStringLiteral("bar menu: %1 %2 near a sign").arg(hide ? QStringLiteral("hide") : QStringLiteral("show")).arg(bar);
+    }
+
+    // A label put on a slot with the section tool, or one taken away.
+    QString sectionLabels()
+    {
+        const std::optional<int> bar = anySlot();
+        if (!bar)
+            return QStringLiteral("no bar for a label");
+        if (song().bars[size_t(*bar)]->sectionLabel && c_.chance(50)) {
+            form().handleSectionDelete(*bar);
+            return QStringLiteral("label deleted on %1").arg(*bar);
+        }
+        main_.page->placeSectionLabel(*bar, c_.chance(50) ? QStringLiteral("Chorus") : QStringLiteral("B"));
+        return QStringLiteral("label on %1").arg(*bar);
     }
 
     QString multiRest()
@@ -636,11 +648,44 @@ private:
         return QStringLiteral("no repeat to place or take away");
     }
 
+    // The slots of the multi-bar rests the sheet shows.
+    std::vector<int> restSlots() const
+    {
+        std::vector<int> out;
+        for (int b : slotBars())
+            if (multiRestLengthIn(song().bars, b))
+                out.push_back(b);
+        return out;
+    }
+
     QString voltaTool()
     {
-        const std::optional<int> first = anySlot();
+        std::optional<int> first = anySlot();
         if (!first)
             return QStringLiteral("no bar for a volta");
+        // The rests a bracket may be dragged over stay whole: an ending is refused there.
+        std::vector<std::pair<int, int>> rests;
+        for (int b : restSlots())
+            rests.emplace_back(b, *multiRestLengthIn(song().bars, b));
+        const auto restsWhole = [&] {
+            for (const auto& [head, count] : rests)
+                if (head >= barCount() || multiRestLengthIn(song().bars, head) != count)
+                    return false;
+            return true;
+        };
+        if (!rests.empty() && c_.chance(30)) {
+            first = rests[size_t(c_.pick(0, int(rests.size()) - 1))].first;
+            ++reached_.voltasOnRests;
+        }
+        const QString name = voltaSteps(*first);
+        if (!restsWhole() && barCount() > 0)
+            fault_ = "a multi-bar rest did not stay whole: " + name.toStdString();
+        return name;
+    }
+
+    QString voltaSteps(int bar)
+    {
+        const std::optional<int> first = bar;
         if (!song().voltaPairs.empty() && c_.chance(40)) {
             const VoltaPair pair = song().voltaPairs[size_t(c_.pick(0, int(song().voltaPairs.size()) - 1))];
             switch (c_.pick(0, 2)) {
@@ -700,10 +745,7 @@ private:
     QString jumpTool()
     {
         std::optional<int> bar = anySlot();
-        std::vector<int> rests;
-        for (int b : slotBars())
-            if (multiRestLengthIn(song().bars, b))
-                rests.push_back(b);
+        const std::vector<int> rests = restSlots();
         if (!rests.empty() && c_.chance(40))
             bar = rests[size_t(c_.pick(0, int(rests.size()) - 1))];
         if (!bar)
@@ -787,7 +829,7 @@ private:
             if (std::none_of(report.issues.begin(), report.issues.end(),
                              [&](const ArrangementIssue& i) { return namesFormFlaw(i, f, now); }))
                 return "the arrangement check does not report " + flawText(f);
-        if (std::string broken = formViewsDisagree(screen_, paper_, page.songPtr(), main_.settings.settings());
+        if (std::string broken = formViewsDisagree(screen_, paper_, page.songPtr(), main_.settings.settings(), metrics_);
             !broken.empty())
             return "the sheet does not draw the form playback reads: " + broken;
         const std::string after = song_dump::dump(now);

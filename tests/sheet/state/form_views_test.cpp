@@ -59,10 +59,10 @@ TEST_P(FormViews, DrawTheFormPlaybackReads)
     PageElement paper(metrics);
     Song song = formSong(c.bars, c.voltas);
     if (c.edit) {
-        ASSERT_EQ(formViewsDisagree(screen, paper, std::make_shared<const Song>(song), settings), "") << "before";
+        ASSERT_EQ(formViewsDisagree(screen, paper, std::make_shared<const Song>(song), settings, metrics), "") << "before";
         c.edit(song);
     }
-    EXPECT_EQ(formViewsDisagree(screen, paper, std::make_shared<const Song>(song), settings), c.disagreement);
+    EXPECT_EQ(formViewsDisagree(screen, paper, std::make_shared<const Song>(song), settings, metrics), c.disagreement);
 }
 
 const Case kCases[] = {
@@ -90,6 +90,18 @@ const Case kCases[] = {
      "a repeat end that playback follows is not drawn at bar 1 on screen"},
     {"AHiddenLastBarOfAnEnding", "|: . :|+H || |]", {pairOf({ending(1, 2, {1}), ending(3, 3, {2})})}, Look::line,
      "a repeat end that playback follows is not drawn at bar 2 on screen"},
+    // A hidden bar drew none of what it carries: the metre it rules the bars after it in, its section
+    // label (which stood over empty space) and its double barline.
+    {"AHiddenTimeSignature", ". H+ts3/4 . |]", {}, Look::staff,
+     "the time signature that rules the bars from here is not drawn at bar 1 on screen"},
+    {"AHiddenSectionLabel", ". H+L=Chorus . |]", {}, Look::chordRows,
+     "a section label stands on a bar not drawn at bar 1 on screen"},
+    {"AHiddenDoubleBarline", ". H+|| . |]", {}, Look::line,
+     "a double barline is not drawn with its two strokes at bar 1 on screen"},
+    // A printed line that opens with a hidden bar numbered that bar, which prints nothing.
+    {"APrintedLineOpeningWithAHiddenBar", ". brk H . |]", {}, Look::chordRows, ""},
+    {"APrintedLineOfHiddenBarsOnly", ". brk H+brk H . |]", {}, Look::staff, ""},
+    {"ADoubleBarlineOnAStaff", ". || M2 . ||+brk . |]", {}, Look::staff, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FormViews, ::testing::ValuesIn(kCases),

@@ -228,6 +228,52 @@ TEST_F(SongFormOpsTest, ResizingAFirstEndingMovesItsRepeatEndAndKeepsThePasses)
     EXPECT_EQ(undoDepth(), 1u);
 }
 
+// An ending is a sign a multi-bar rest's slot does not draw: the volta tool refuses the rest with the
+// reason, for either ending, and changes nothing; a bracket dragged onto the rest is refused too.
+TEST_F(SongFormOpsTest, AnEndingOverAMultiBarRestIsRefused)
+{
+    const QString said = QStringLiteral("A volta bracket cannot stand over a multi-bar rest: split the rest first.");
+    const std::string asStarted = song_form_test::endingsInWords(formSong(". M3 . . . . :| . . ")).toStdString();
+    const struct {
+        const char* name;
+        int first;  // the first ending, dragged from this bar to the next; -1 for none
+        int second;
+    } rows[] = {{"FirstEndingOnTheRest", 1, -1},
+                {"FirstEndingReachingIntoTheRest", 0, -1},
+                {"SecondEndingOnTheRest", -2, 1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        startForm(". M3 . . . . :| . .");
+        tab.voltaModeController.activate();
+        if (r.first == -2) {
+            dragVolta(0, 0);
+            ASSERT_EQ(tab.voltaModeController.state(), VoltaModeState::settingVolta2);
+            dragVolta(r.second, r.second);
+            EXPECT_EQ(tab.voltaModeController.state(), VoltaModeState::settingVolta2);
+        } else {
+            dragVolta(r.first, r.first + 1);
+            EXPECT_EQ(tab.voltaModeController.state(), VoltaModeState::settingVolta1);
+            EXPECT_EQ(undoDepth(), 0u);
+            EXPECT_EQ(song_form_test::endingsInWords(page->song()).toStdString(), asStarted);
+        }
+        EXPECT_EQ(page->placing().voltaStatusText, std::optional<QString>(said));
+        EXPECT_EQ(page->song().bars[1]->multiRestCount, std::optional<int>(3));
+        EXPECT_TRUE(page->song().voltaPairs.empty());
+        tab.voltaModeController.cancel();
+    }
+
+    Song song = formSong("|: . :| . M3 . . .");
+    song.voltaPairs = {VoltaPair(2, 2, 3, 3)};
+    startWith(std::make_shared<const Song>(song));
+    const VoltaPair current = page->song().voltaPairs[0];
+    form().handleVoltaResizeBegin();
+    EXPECT_FALSE(form().handleVoltaChanged(current, VoltaPair(2, 2, 3, 4)).has_value());
+    EXPECT_TRUE(page->placing().rejectedVolta.has_value());
+    form().handleVoltaResizeEnd();
+    EXPECT_EQ(page->song().voltaPairs[0].endings[1].lastBar, 3);
+    EXPECT_EQ(page->song().bars[4]->multiRestCount, std::optional<int>(3));
+}
+
 // ---------------------------------------------------------------- markers
 
 TEST_F(SongFormOpsTest, OnePlacementOfEachKind)
