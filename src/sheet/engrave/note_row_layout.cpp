@@ -518,6 +518,11 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
         double y = top - lift * s;
         const double left = g.members[0].x;
         const double right = g.members[2].xRight;
+        // On a staff the bracket stands above its top line, the ends of its hooks clear of it, and so
+        // clear of every head, stem and beam on the staff below it.
+        const double hookFoot = (kTupletHookLength + kTupletStrokeWidth / 2.0) * s;
+        const double overStaff = d.m.lineY - 4.0 * kStaffStepPx * s - hookFoot -
+                                 kTupletClearOfStaffSpaces * 2.0 * kStaffStepPx * s;
         // Mode A has the chord row right above its single line, where a staff's bracket would stand:
         // the bracket comes down to just above its stems and beam, its "3" clear of them.
         const std::optional<double> stems = stemsTopBetween(d, left - 2.0 * s, right + 2.0 * s);
@@ -535,6 +540,7 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
             // beamed to none may point its stem up where the others point down.
             if (stems)
                 y = std::min(y, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s);
+            y = std::min(y, overStaff);
             // Under the chord names (the chord beam on screen) it comes down until its "3" clears
             // them, as far as its hooks stay clear of the heads at its ends and the "3" of the head
             // under it.
@@ -543,26 +549,34 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
                 const double headHalf = kStaffStepPx * s + 0.5;
                 const double lowest =
                     std::min({g.members[0].y - headHalf - 5.5 * s, g.members[2].y - headHalf - 5.5 * s,
-                              g.members[1].y - headHalf - (kTupletNumeralSize / 2.0 + 1.5) * s});
+                              g.members[1].y - headHalf - (kTupletNumeralSize / 2.0 + 1.5) * s, overStaff});
                 if (y < clear)
                     y = std::max(y, std::min(clear, lowest));
             }
-        } else if (d.row.chordInkBottom) {
+        } else {
+            // Notes under the staff reach up to its middle line with their stems.
+            y = std::min(y, overStaff);
             // On a printed staff the chord names hang low above it: a bracket over high notes that
-            // would reach them comes down until its "3" clears them, at most to just above its stems.
-            const double clear = *d.row.chordInkBottom + (kTupletNumeralSize / 2.0 + 1.5) * s;
-            if (y < clear)
-                y = stems ? std::max(y, std::min(clear, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s)) : clear;
+            // would reach them comes down until its "3" clears them, at most to just above its stems
+            // and the staff.
+            const double clear =
+                d.row.chordInkBottom ? *d.row.chordInkBottom + (kTupletNumeralSize / 2.0 + 1.5) * s : y;
+            if (y < clear) {
+                const double floor = stems ? std::min(overStaff, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s)
+                                           : overStaff;
+                y = std::max(y, std::min(clear, floor));
+            }
         }
         const double mid = (left + right) / 2.0;
         StrokeItem half;
         half.count = 3;
-        half.width = 1.3 * s;
+        half.width = kTupletStrokeWidth * s;
         half.cap = StrokeCap::square;
         half.color = stroke;
-        half.points = {QPointF(left, y + 4.0 * s), QPointF(left, y), QPointF(mid - 5.0 * s, y)};
+        const double hook = kTupletHookLength * s;
+        half.points = {QPointF(left, y + hook), QPointF(left, y), QPointF(mid - 5.0 * s, y)};
         d.add(NoteRowLayer::tupletBrackets, half);
-        half.points = {QPointF(mid + 5.0 * s, y), QPointF(right, y), QPointF(right, y + 4.0 * s)};
+        half.points = {QPointF(mid + 5.0 * s, y), QPointF(right, y), QPointF(right, y + hook)};
         d.add(NoteRowLayer::tupletBrackets, half);
         d.add(NoteRowLayer::tupletBrackets,
               TextItem{QStringLiteral("3"), kTupletNumeralSize * s, true, true, true, {mid, y}, numeral});

@@ -67,6 +67,12 @@ inline bool stemDownForStep(int step)
 // upper half of the "3" (the bracket stands half the size and 1.5 above them).
 inline constexpr double kTupletNumeralSize = 11.0;
 inline constexpr double kTupletRoomAboveStems = kTupletNumeralSize + 1.5;
+// A triplet's bracket is stroked this wide, its hooks this long, at scale 1.
+inline constexpr double kTupletStrokeWidth = 1.3;
+inline constexpr double kTupletHookLength = 4.0;
+// A triplet's bracket over a staff stands clear of its top line: the ends of its hooks keep this
+// far above it, in staff spaces (two steps each).
+inline constexpr double kTupletClearOfStaffSpaces = 0.5;
 
 inline double printStemScale(double s)
 {
