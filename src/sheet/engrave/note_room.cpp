@@ -28,10 +28,6 @@ constexpr double kTieEndRoom = 8.0;
 // The least length a chord's tie is drawn with, at scale 1.
 constexpr double kLeastChordTie = 4.0;
 
-// The least a ledger line reaches beside its head's centre, at scale 1 (see appendLedgerLines): a
-// note with ledger lines is that wide at least.
-constexpr double kLedgerLeastReach = 7.0;
-
 // How far a flag's ink reaches along its stem from the stem's end, at scale 1, and how far the
 // signs left of a head reach above and below its centre.
 constexpr double kFlagLength = 22.0;
@@ -121,7 +117,7 @@ void takeLedgerLines(NoteInk& ink, double shift, double s, int aside = 0, double
                      NoteStyle style = NoteStyle::sebastian)
 {
     const double centre = kHeadCentreOffset + shift;
-    double reach = kLedgerLeastReach * s;
+    double reach = ledgerLeastReach(headInkHalfWidth(style, s, value), s);
     if (aside > 0)
         reach = std::max(reach, aside * headAsideShift(style, s, value) + ledgerBeyondHead(style, s, value));
     ink.left = std::min(ink.left, centre - reach);

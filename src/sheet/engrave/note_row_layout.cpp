@@ -170,6 +170,7 @@ std::vector<LedgerHead> ledgerHeads(const Drawing& d, std::optional<double> draw
             ++members[head];
         out[i].dx = displaced * (chord.stemDown ? -aside : aside);
         out[i].reach = ledgerBeyondHead(style, s, value);
+        out[i].ink = headInkHalfWidth(style, s, value);
         if (positions.showsSign(int(head))) {
             const int besideHeads = chord.stemDown ? headsMovedAside(chord.headDisplaced, &chord.chordDisplaced) : 0;
             out[i].signs = headInkHalfWidth(style, s, value) + 2.0 * s + besideHeads * aside;

@@ -115,6 +115,19 @@ inline double headAsideShift(NoteStyle style, double s, double value)
     return isShorterThanWholeNote(value) ? shift : std::max(shift, 2.0 * headInkHalfWidth(style, s, value));
 }
 
+// The least a ledger line reaches beside its head's centre, at scale 1 (see appendLedgerLines): a
+// note with ledger lines is that wide at least. And a line reaches at least this far past the ink of
+// the head it carries, in staff spaces: a whole note's head is wider.
+inline constexpr double kLedgerLeastReach = 7.0;
+inline constexpr double kLedgerPastHeadSpaces = 0.1;
+
+// How far either side of its head's centre a ledger line reaches at least, past the ink of a head of
+// every value (`headInk`: how far that reaches either side of its centre).
+inline double ledgerLeastReach(double headInk, double s)
+{
+    return std::max(kLedgerLeastReach * s, headInk + kLedgerPastHeadSpaces * 2.0 * kStaffStepPx * s);
+}
+
 // How far either side of a head's centre a ledger line that carries it reaches where the head stands
 // moved aside: a little past its ink, whatever stands beside it.
 inline double ledgerBeyondHead(NoteStyle style, double s, double value)

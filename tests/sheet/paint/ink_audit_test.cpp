@@ -2945,6 +2945,11 @@ TEST_F(InkAudit, TripletsAndTiedChordsAroundTheStaffAreClear)
         SCOPED_TRACE("a second under the staff, " + settingName(s));
         EXPECT_EQ(headsOffTheirLedgerLines(laidOut(second, s, NoteStyle::sebastian, metrics_).items), 0);
     }
+    // A whole note's head on a ledger line, in a line too narrow for its notes (the audit's song in
+    // three flats, bar 13, on screen at eight bars a line): the line reaches past its wide head too.
+    EXPECT_EQ(headsOffTheirLedgerLines(laidOut(songOf(0, 3, {3, 4}, 4), screenB8, NoteStyle::sebastian, metrics_).items),
+              0)
+        << "a whole note on its ledger line";
 
     // Bars of 12/8 in sixteenths, each ending on a dotted eighth in a space tied over the barline, eight
     // to a line: too narrow for the tie to begin right of the dot, it begins no further left than its
