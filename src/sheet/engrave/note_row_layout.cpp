@@ -725,14 +725,39 @@ RowTieEnds tieEndsOf(const Drawing& d, const SpelledRow& spelled)
         std::sort(ys.begin(), ys.end(), std::greater<>());
         return ys;
     };
+    // Beside each head of a chord on the staff (lowest first, as heightsOf gives them), how far its
+    // ink reaches: a head set aside across the stem is in the way of a tie a step from it only; the
+    // signs and dots stand where the whole glyph's reach has them (`whole`).
+    const auto besideEachHead = [&](ChordAtEdge& edge, const auto& written, std::optional<int> step, double value,
+                                    const InkReach& whole) {
+        if (!d.row.modeB || !step || written.chordOffsets.empty())
+            return;
+        const bool signs = written.accidental || std::any_of(written.chordAccidentals.begin(),
+                                                             written.chordAccidentals.end(),
+                                                             [](const AccidentalGlyph& a) { return a.has_value(); });
+        std::vector<int> steps{*step};
+        for (const int o : written.chordOffsets)
+            steps.push_back(*step + o);
+        std::sort(steps.begin(), steps.end());
+        for (const int at : steps) {
+            const InkReach beside = chordReachBesideTie(
+                value, written.accidental, written.chordOffsets, written.chordAccidentals,
+                headsMovedAside(written.headDisplaced, &written.chordDisplaced),
+                besideHeadSetAside(written, step, at), written.stemDown, style, m.scale);
+            edge.inkLeftAt.push_back(signs ? whole.left : beside.left);
+            edge.inkRightAt.push_back(isDottedNoteValue(value) ? whole.right : beside.right);
+        }
+    };
     // The glyph of resolved note h, a chord's head or a note on its own.
     const auto glyphAt = [&](size_t h, double x, double value) {
         const NoteOnStaff& written = positions.notes[h];
         const InkReach reach = chordGlyphReach(value, written.accidental, written.chordOffsets, written.chordAccidentals,
                                                headsMovedAside(written.headDisplaced, &written.chordDisplaced),
                                                d.row.modeB && written.stemDown, style, m.scale);
-        return ChordAtEdge{x, heightsOf(positions.steps[h], written.chordOffsets), reach.left, reach.right,
-                           d.row.modeB && written.stemDown};
+        ChordAtEdge edge{x, heightsOf(positions.steps[h], written.chordOffsets), reach.left, reach.right,
+                         d.row.modeB && written.stemDown};
+        besideEachHead(edge, written, positions.steps[h], value, reach);
+        return edge;
     };
     const ContinuationOnStaff& cont = staff.continuation;
     const auto continuationAt = [&](size_t k) {
@@ -741,8 +766,10 @@ RowTieEnds tieEndsOf(const Drawing& d, const SpelledRow& spelled)
                                                headsMovedAside(cont.headDisplaced, &cont.chordDisplaced),
                                                d.row.modeB && cont.stemDown, style, m.scale);
         const double x = m.insets.left + d.sx(piece.start) + continuationShiftOf(staff, piece) + kHeadCentreOffset;
-        return ChordAtEdge{x, heightsOf(cont.step, cont.chordOffsets), reach.left, reach.right,
-                           d.row.modeB && cont.stemDown};
+        ChordAtEdge edge{x, heightsOf(cont.step, cont.chordOffsets), reach.left, reach.right,
+                         d.row.modeB && cont.stemDown};
+        besideEachHead(edge, cont, cont.step, piece.length, reach);
+        return edge;
     };
     const auto headX = [&](size_t i) {
         return m.insets.left + d.sx(notes[i].note.startBeat) + staff.xShift[i] + kHeadCentreOffset;

@@ -74,21 +74,6 @@ int chordGlyphOf(const BowInput& in, size_t i)
     return note.chordOffsets.empty() ? -1 : int(i);
 }
 
-// Whether a head of a chord written from `base` (its heads' steps and how far each is set aside)
-// stands set aside across the stem within a step of `step`: a tie at that height runs past it.
-template <typename Written>
-bool besideHeadSetAside(const Written& chord, std::optional<int> base, std::optional<int> step)
-{
-    if (!base || !step)
-        return true;
-    if (chord.headDisplaced > 0 && std::abs(*base - *step) <= 1)
-        return true;
-    for (size_t m = 0; m < chord.chordOffsets.size() && m < chord.chordDisplaced.size(); ++m)
-        if (chord.chordDisplaced[m] > 0 && std::abs(*base + chord.chordOffsets[m] - *step) <= 1)
-            return true;
-    return false;
-}
-
 // A tie of a chord's note runs beside its heads, from right of the chord's ink at its height (its
 // stem, the heads set aside beside it, the dots) to left of the next chord's (its signs too), at the
 // note's own height; the upper half of the chord's ties bulge up, the lower half down, the middle one

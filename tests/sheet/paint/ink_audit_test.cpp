@@ -2847,14 +2847,15 @@ int headsOffTheirLedgerLines(const std::vector<Item>& items)
     return off;
 }
 
-// How far the end of a tie inside a bar lies from the ink of the notes it joins, at most: the nearest
-// head, stem, dot or sign of its bar beside that end, as high as the end (within a staff space) or
-// reaching there.
-double farthestTieEnd(const std::vector<Item>& items, double staffSpace)
+// How far the end of a tie lies from the ink of the notes it joins, at most: the nearest head, stem,
+// dot or sign beside that end of its bar (or, for a tie over a barline, of the bar after), as high as
+// the end (within a staff space) or reaching there. An end beside no note (at a line's end) counts
+// nothing.
+double farthestTieEnd(const std::vector<Item>& items, double staffSpace, Kind kind = Kind::tie)
 {
     double farthest = 0.0;
     for (const Item& tie : items) {
-        if (tie.kind != Kind::tie)
+        if (tie.kind != kind)
             continue;
         // The strips at its two ends.
         const auto ends = std::minmax_element(tie.ink.begin(), tie.ink.end(),
@@ -2862,9 +2863,9 @@ double farthestTieEnd(const std::vector<Item>& items, double staffSpace)
         for (const bool leftEnd : {true, false}) {
             const QRectF& end = leftEnd ? *ends.first : *ends.second;
             const double x = leftEnd ? end.left() : end.right();
-            double nearest = 1e9;
+            std::optional<double> nearest;
             for (const Item& note : items) {
-                if (note.bar != tie.bar ||
+                if ((note.bar != tie.bar && (kind != Kind::crossTie || note.bar != tie.bar + 1)) ||
                     !oneOf(note.kind, Kind::head, Kind::stem, Kind::dot, Kind::accidental, Kind::flag))
                     continue;
                 for (const QRectF& r : note.ink) {
@@ -2872,10 +2873,10 @@ double farthestTieEnd(const std::vector<Item>& items, double staffSpace)
                         continue;
                     const double apart = leftEnd ? x - r.right() : r.left() - x;
                     if (leftEnd ? r.left() <= x : r.right() >= x)
-                        nearest = std::min(nearest, std::max(0.0, apart));
+                        nearest = std::min(nearest.value_or(apart), std::max(0.0, apart));
                 }
             }
-            farthest = std::max(farthest, nearest);
+            farthest = std::max(farthest, nearest.value_or(0.0));
         }
     }
     return farthest;
@@ -2934,6 +2935,21 @@ TEST_F(InkAudit, TripletsAndTiedChordsAroundTheStaffAreClear)
         const std::vector<Item> items = inventoryOf(page, metrics_, NoteStyle::sebastian);
         ASSERT_GT(std::count_if(items.begin(), items.end(), [](const Item& i) { return i.kind == Kind::tie; }), 3);
         EXPECT_LE(farthestTieEnd(items, 2.0 * kStaffStepPx * (s.print ? 1.5 : 1.0)), 2.0);
+    }
+
+    // A chord with a second set aside held from the middle of a bar over the barline into the next,
+    // in half notes: each of its ties over the barline begins and ends at the chord's ink too.
+    const Song heldOver = chordNotesInMetres(
+        0, {4, 4}, {{{4, 4}, {chord(0, 2, "Cmaj7"), chord(2, 4, "Dadd9")}}, {{4, 4}, {chord(2, 2, "G")}}});
+    for (const Setting& s : {printB4, screenB8}) {
+        SCOPED_TRACE("a chord held over a barline, " + settingName(s));
+        Song song = heldOver;
+        song.barsPerLine = s.barsPerLine;
+        PageElement page(metrics_);
+        showChordNotes(page, song, s, NoteStyle::sebastian, ChordVoicingStyle::smooth);
+        const std::vector<Item> items = inventoryOf(page, metrics_, NoteStyle::sebastian);
+        ASSERT_GT(std::count_if(items.begin(), items.end(), [](const Item& i) { return i.kind == Kind::crossTie; }), 2);
+        EXPECT_LE(farthestTieEnd(items, 2.0 * kStaffStepPx * (s.print ? 1.5 : 1.0), Kind::crossTie), 2.0);
     }
 
     // A second under the staff with its stem up, B and C (the C set right of the stem, on its ledger
