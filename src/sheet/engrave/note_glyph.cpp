@@ -372,8 +372,9 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
         // Ledger lines reach a little beyond their head, but between notes that stand close they end
         // short of the middle, so that two notes' lines stay apart and clear of the next stem, and
         // short of the signs, dots and flags of the notes beside them and of the signs at the bar's
-        // edges. They never end closer to their head than 7 × s: the room the notes get holds that.
-        const double least = 7.0 * s;
+        // edges. They never end closer to their head than 7 × s, nor than a little past its ink (a
+        // whole note's is wider): the room the notes get holds that.
+        const double least = ledgerLeastReach(headOf(i).ink, s);
         const double air = 2.0 * s;
         double left = 10.0 * s;
         double right = 10.0 * s;

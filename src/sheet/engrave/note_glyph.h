@@ -86,12 +86,14 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
 
 // How a head stands in its chord glyph, for the ledger lines it needs: moved aside across the stem
 // by `dx` from the glyph's head column, where a line carrying it reaches `reach` either side of its
-// centre (ledgerBeyondHead), and the right edge of the chord's signs (`signs`, left of the head
-// column; none without signs).
+// centre (ledgerBeyondHead), the right edge of the chord's signs (`signs`, left of the head column;
+// none without signs), and how far its ink reaches either side of its centre (`ink`: a whole note's
+// is wider than its line's least reach).
 struct LedgerHead {
     double dx = 0.0;
     double reach = 0.0;
     std::optional<double> signs;
+    double ink = 0.0;
 };
 
 // Ledger lines of the sounding, pitched notes outside the staff; lines that another note at the

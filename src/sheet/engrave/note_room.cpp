@@ -28,10 +28,6 @@ constexpr double kTieEndRoom = 8.0;
 // The least length a chord's tie is drawn with, at scale 1.
 constexpr double kLeastChordTie = 4.0;
 
-// The least a ledger line reaches beside its head's centre, at scale 1 (see appendLedgerLines): a
-// note with ledger lines is that wide at least.
-constexpr double kLedgerLeastReach = 7.0;
-
 // How far a flag's ink reaches along its stem from the stem's end, at scale 1, and how far the
 // signs left of a head reach above and below its centre.
 constexpr double kFlagLength = 22.0;
@@ -71,32 +67,46 @@ struct NoteInk {
     double tieFrom = 0.0;
 };
 
+// Where a glyph's stem points, once that is decided, and whether its heads set aside across the stem
+// count: a tie beside none of them runs past the chord's column alone, but past the dots and signs
+// they push aside.
+struct StemSide {
+    bool down = false;
+    bool headsAside = true;
+};
+
 // The glyph measured as the painter draws it. Its stem's side is decided later, with the beams: a
-// head moved aside is taken to stand on both sides, a stem on the right.
+// head moved aside is taken to stand on both sides, a stem on the right. Where it is decided
+// (`side`), a head moved aside stands on the stem's side only: left of a stem pointing down, right of
+// one pointing up, and the signs and dots with it.
 NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std::span<const int> chordOffsets,
               std::span<const AccidentalGlyph> chordAccidentals, int headsAside, double shift, NoteStyle style,
-              double s)
+              double s, std::optional<StemSide> side = std::nullopt)
 {
     const double centre = kHeadCentreOffset + shift;
     const double e = headEdgeHalfW(style, s);
     const double head = headInkHalfWidth(style, s, value);
     const double aside = headsAside * headAsideShift(style, s, value);
+    const double asideRight = side && side->down ? 0.0 : aside;
+    const double asideLeft = side && !side->down ? 0.0 : aside;
+    const bool heads = !side || side->headsAside;
     NoteInk r;
     r.beat = beat;
-    r.right = centre + head + aside;
+    r.right = centre + head + (heads ? asideRight : 0.0);
     if (isShorterThanWholeNote(value))
         r.right = std::max(r.right, centre + e - 0.5 + 0.6 * s);
     // The dots stand right of the heads moved across the stem.
     if (isDottedNoteValue(value))
-        r.right = std::max(r.right, centre + dotCentreFromHead(style, s, value) + aside + dotInkHalfWidth(style, s));
-    r.left = centre - head - aside;
+        r.right =
+            std::max(r.right, centre + dotCentreFromHead(style, s, value) + asideRight + dotInkHalfWidth(style, s));
+    r.left = centre - head - (heads ? asideLeft : 0.0);
     r.flagRight = r.right;
     const auto count = (accidental ? 1 : 0) + std::count_if(chordAccidentals.begin(), chordAccidentals.end(),
                                                              [](const AccidentalGlyph& g) { return g.has_value(); });
     if (count == 0)
         return r;
     const std::vector<ChordSign> signs = chordSignsOf(accidental, chordOffsets, chordAccidentals);
-    r.left = std::min(r.left, centre - head - 2.0 * s - aside - accidentalsReach(signs, style) * s);
+    r.left = std::min(r.left, centre - head - 2.0 * s - asideLeft - accidentalsReach(signs, style) * s);
     return r;
 }
 
@@ -107,7 +117,7 @@ void takeLedgerLines(NoteInk& ink, double shift, double s, int aside = 0, double
                      NoteStyle style = NoteStyle::sebastian)
 {
     const double centre = kHeadCentreOffset + shift;
-    double reach = kLedgerLeastReach * s;
+    double reach = ledgerLeastReach(headInkHalfWidth(style, s, value), s);
     if (aside > 0)
         reach = std::max(reach, aside * headAsideShift(style, s, value) + ledgerBeyondHead(style, s, value));
     ink.left = std::min(ink.left, centre - reach);
@@ -542,6 +552,18 @@ InkReach chordGlyphReach(double value, const AccidentalGlyph& accidental, const 
                          NoteStyle style, double s)
 {
     const NoteInk ink = inkOf(0.0, value, accidental, chordOffsets, chordAccidentals, headsAside, 0.0, style, s);
+    double right = ink.right;
+    if (value < 0.9999)
+        right = std::max(right, flagReach(stemDown, 0.0, style, s));
+    return {kHeadCentreOffset - ink.left, right - kHeadCentreOffset};
+}
+
+InkReach chordReachBesideTie(double value, const AccidentalGlyph& accidental, const std::vector<int>& chordOffsets,
+                             const std::vector<AccidentalGlyph>& chordAccidentals, int headsAside,
+                             bool besideHeadsAside, bool stemDown, NoteStyle style, double s)
+{
+    const NoteInk ink = inkOf(0.0, value, accidental, chordOffsets, chordAccidentals, headsAside, 0.0, style, s,
+                              StemSide{stemDown, besideHeadsAside});
     double right = ink.right;
     if (value < 0.9999)
         right = std::max(right, flagReach(stemDown, 0.0, style, s));

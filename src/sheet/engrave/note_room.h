@@ -49,6 +49,12 @@ std::vector<InkReach> noteInkReach(const NotesRow& row, const NoteRowContext& co
 InkReach chordGlyphReach(double value, const AccidentalGlyph& accidental, const std::vector<int>& chordOffsets,
                          const std::vector<AccidentalGlyph>& chordAccidentals, int headsAside, bool stemDown,
                          NoteStyle style, double scale);
+// The same with its stem's side decided, beside a tie: the heads set aside across the stem stand on
+// its side only, and count only where the tie runs beside one of them (`besideHeadsAside`); the
+// signs and dots they push aside count wherever it runs.
+InkReach chordReachBesideTie(double value, const AccidentalGlyph& accidental, const std::vector<int>& chordOffsets,
+                             const std::vector<AccidentalGlyph>& chordAccidentals, int headsAside,
+                             bool besideHeadsAside, bool stemDown, NoteStyle style, double scale);
 // The same by piece of the chord that sounds on into the bar from an earlier one.
 std::vector<InkReach> continuationInkReach(const NotesRow& row, const NoteRowContext& context,
                                            const RowMeasures& measures, const SpelledRow& spelled,

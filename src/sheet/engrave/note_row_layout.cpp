@@ -170,6 +170,7 @@ std::vector<LedgerHead> ledgerHeads(const Drawing& d, std::optional<double> draw
             ++members[head];
         out[i].dx = displaced * (chord.stemDown ? -aside : aside);
         out[i].reach = ledgerBeyondHead(style, s, value);
+        out[i].ink = headInkHalfWidth(style, s, value);
         if (positions.showsSign(int(head))) {
             const int besideHeads = chord.stemDown ? headsMovedAside(chord.headDisplaced, &chord.chordDisplaced) : 0;
             out[i].signs = headInkHalfWidth(style, s, value) + 2.0 * s + besideHeads * aside;
@@ -521,6 +522,11 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
         double y = top - lift * s;
         const double left = g.members[0].x;
         const double right = g.members[2].xRight;
+        // On a staff the bracket stands above its top line, the ends of its hooks clear of it, and so
+        // clear of every head, stem and beam on the staff below it.
+        const double hookFoot = (kTupletHookLength + kTupletStrokeWidth / 2.0) * s;
+        const double overStaff = d.m.lineY - 4.0 * kStaffStepPx * s - hookFoot -
+                                 kTupletClearOfStaffSpaces * 2.0 * kStaffStepPx * s;
         // Mode A has the chord row right above its single line, where a staff's bracket would stand:
         // the bracket comes down to just above its stems and beam, its "3" clear of them.
         const std::optional<double> stems = stemsTopBetween(d, left - 2.0 * s, right + 2.0 * s);
@@ -538,6 +544,7 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
             // beamed to none may point its stem up where the others point down.
             if (stems)
                 y = std::min(y, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s);
+            y = std::min(y, overStaff);
             // Under the chord names (the chord beam on screen) it comes down until its "3" clears
             // them, as far as its hooks stay clear of the heads at its ends and the "3" of the head
             // under it.
@@ -546,26 +553,34 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
                 const double headHalf = kStaffStepPx * s + 0.5;
                 const double lowest =
                     std::min({g.members[0].y - headHalf - 5.5 * s, g.members[2].y - headHalf - 5.5 * s,
-                              g.members[1].y - headHalf - (kTupletNumeralSize / 2.0 + 1.5) * s});
+                              g.members[1].y - headHalf - (kTupletNumeralSize / 2.0 + 1.5) * s, overStaff});
                 if (y < clear)
                     y = std::max(y, std::min(clear, lowest));
             }
-        } else if (d.row.chordInkBottom) {
+        } else {
+            // Notes under the staff reach up to its middle line with their stems.
+            y = std::min(y, overStaff);
             // On a printed staff the chord names hang low above it: a bracket over high notes that
-            // would reach them comes down until its "3" clears them, at most to just above its stems.
-            const double clear = *d.row.chordInkBottom + (kTupletNumeralSize / 2.0 + 1.5) * s;
-            if (y < clear)
-                y = stems ? std::max(y, std::min(clear, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s)) : clear;
+            // would reach them comes down until its "3" clears them, at most to just above its stems
+            // and the staff.
+            const double clear =
+                d.row.chordInkBottom ? *d.row.chordInkBottom + (kTupletNumeralSize / 2.0 + 1.5) * s : y;
+            if (y < clear) {
+                const double floor = stems ? std::min(overStaff, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s)
+                                           : overStaff;
+                y = std::max(y, std::min(clear, floor));
+            }
         }
         const double mid = (left + right) / 2.0;
         StrokeItem half;
         half.count = 3;
-        half.width = 1.3 * s;
+        half.width = kTupletStrokeWidth * s;
         half.cap = StrokeCap::square;
         half.color = stroke;
-        half.points = {QPointF(left, y + 4.0 * s), QPointF(left, y), QPointF(mid - 5.0 * s, y)};
+        const double hook = kTupletHookLength * s;
+        half.points = {QPointF(left, y + hook), QPointF(left, y), QPointF(mid - 5.0 * s, y)};
         d.add(NoteRowLayer::tupletBrackets, half);
-        half.points = {QPointF(mid + 5.0 * s, y), QPointF(right, y), QPointF(right, y + 4.0 * s)};
+        half.points = {QPointF(mid + 5.0 * s, y), QPointF(right, y), QPointF(right, y + hook)};
         d.add(NoteRowLayer::tupletBrackets, half);
         d.add(NoteRowLayer::tupletBrackets,
               TextItem{QStringLiteral("3"), kTupletNumeralSize * s, true, true, true, {mid, y}, numeral});
@@ -713,14 +728,39 @@ RowTieEnds tieEndsOf(const Drawing& d, const SpelledRow& spelled)
         std::sort(ys.begin(), ys.end(), std::greater<>());
         return ys;
     };
+    // Beside each head of a chord on the staff (lowest first, as heightsOf gives them), how far its
+    // ink reaches: a head set aside across the stem is in the way of a tie a step from it only; the
+    // signs and dots stand where the whole glyph's reach has them (`whole`).
+    const auto besideEachHead = [&](ChordAtEdge& edge, const auto& written, std::optional<int> step, double value,
+                                    const InkReach& whole) {
+        if (!d.row.modeB || !step || written.chordOffsets.empty())
+            return;
+        const bool signs = written.accidental || std::any_of(written.chordAccidentals.begin(),
+                                                             written.chordAccidentals.end(),
+                                                             [](const AccidentalGlyph& a) { return a.has_value(); });
+        std::vector<int> steps{*step};
+        for (const int o : written.chordOffsets)
+            steps.push_back(*step + o);
+        std::sort(steps.begin(), steps.end());
+        for (const int at : steps) {
+            const InkReach beside = chordReachBesideTie(
+                value, written.accidental, written.chordOffsets, written.chordAccidentals,
+                headsMovedAside(written.headDisplaced, &written.chordDisplaced),
+                besideHeadSetAside(written, step, at), written.stemDown, style, m.scale);
+            edge.inkLeftAt.push_back(signs ? whole.left : beside.left);
+            edge.inkRightAt.push_back(isDottedNoteValue(value) ? whole.right : beside.right);
+        }
+    };
     // The glyph of resolved note h, a chord's head or a note on its own.
     const auto glyphAt = [&](size_t h, double x, double value) {
         const NoteOnStaff& written = positions.notes[h];
         const InkReach reach = chordGlyphReach(value, written.accidental, written.chordOffsets, written.chordAccidentals,
                                                headsMovedAside(written.headDisplaced, &written.chordDisplaced),
                                                d.row.modeB && written.stemDown, style, m.scale);
-        return ChordAtEdge{x, heightsOf(positions.steps[h], written.chordOffsets), reach.left, reach.right,
-                           d.row.modeB && written.stemDown};
+        ChordAtEdge edge{x, heightsOf(positions.steps[h], written.chordOffsets), reach.left, reach.right,
+                         d.row.modeB && written.stemDown};
+        besideEachHead(edge, written, positions.steps[h], value, reach);
+        return edge;
     };
     const ContinuationOnStaff& cont = staff.continuation;
     const auto continuationAt = [&](size_t k) {
@@ -729,8 +769,10 @@ RowTieEnds tieEndsOf(const Drawing& d, const SpelledRow& spelled)
                                                headsMovedAside(cont.headDisplaced, &cont.chordDisplaced),
                                                d.row.modeB && cont.stemDown, style, m.scale);
         const double x = m.insets.left + d.sx(piece.start) + continuationShiftOf(staff, piece) + kHeadCentreOffset;
-        return ChordAtEdge{x, heightsOf(cont.step, cont.chordOffsets), reach.left, reach.right,
-                           d.row.modeB && cont.stemDown};
+        ChordAtEdge edge{x, heightsOf(cont.step, cont.chordOffsets), reach.left, reach.right,
+                         d.row.modeB && cont.stemDown};
+        besideEachHead(edge, cont, cont.step, piece.length, reach);
+        return edge;
     };
     const auto headX = [&](size_t i) {
         return m.insets.left + d.sx(notes[i].note.startBeat) + staff.xShift[i] + kHeadCentreOffset;

@@ -7,6 +7,7 @@
 #include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/staff_positions.h"
 
+#include <cmath>
 #include <optional>
 #include <set>
 #include <utility>
@@ -40,13 +41,34 @@ struct StaffAnchor {
 
 // A chord glyph at an edge of the row, for the ties the line draws from it over a barline: where its
 // heads' column stands, the height of each of its heads (lowest first; on mode A's line only the one
-// drawn), how far its ink reaches either side of the column and which way its stem points.
+// drawn), how far its ink reaches either side of the column, and beside each head (`inkLeftAt`,
+// `inkRightAt`, by head: a head set aside across the stem is in the way of a tie a step from it
+// only; empty: as far as the whole glyph's), and which way its stem points.
 struct ChordAtEdge {
     double x = 0.0;
     std::vector<double> heads;
     double inkLeft = 0.0;
     double inkRight = 0.0;
     bool stemDown = false;
+    std::vector<double> inkLeftAt;
+    std::vector<double> inkRightAt;
+
+    // How far its ink reaches on one side beside its head at height y.
+    double inkBeside(double y, bool right) const
+    {
+        const std::vector<double>& at = right ? inkRightAt : inkLeftAt;
+        for (size_t k = 0; k < heads.size() && k < at.size(); ++k)
+            if (std::abs(heads[k] - y) < 0.5)
+                return at[k];
+        return right ? inkRight : inkLeft;
+    }
+    // The edge of a line: no ink either side.
+    void withoutInk()
+    {
+        inkLeft = inkRight = 0.0;
+        inkLeftAt.clear();
+        inkRightAt.clear();
+    }
 
     friend bool operator==(const ChordAtEdge&, const ChordAtEdge&) = default;
 };

@@ -67,6 +67,12 @@ inline bool stemDownForStep(int step)
 // upper half of the "3" (the bracket stands half the size and 1.5 above them).
 inline constexpr double kTupletNumeralSize = 11.0;
 inline constexpr double kTupletRoomAboveStems = kTupletNumeralSize + 1.5;
+// A triplet's bracket is stroked this wide, its hooks this long, at scale 1.
+inline constexpr double kTupletStrokeWidth = 1.3;
+inline constexpr double kTupletHookLength = 4.0;
+// A triplet's bracket over a staff stands clear of its top line: the ends of its hooks keep this
+// far above it, in staff spaces (two steps each).
+inline constexpr double kTupletClearOfStaffSpaces = 0.5;
 
 inline double printStemScale(double s)
 {
@@ -107,6 +113,19 @@ inline double headAsideShift(NoteStyle style, double s, double value)
 {
     const double shift = kHeadAsideShift * printHeadScale(style, s);
     return isShorterThanWholeNote(value) ? shift : std::max(shift, 2.0 * headInkHalfWidth(style, s, value));
+}
+
+// The least a ledger line reaches beside its head's centre, at scale 1 (see appendLedgerLines): a
+// note with ledger lines is that wide at least. And a line reaches at least this far past the ink of
+// the head it carries, in staff spaces: a whole note's head is wider.
+inline constexpr double kLedgerLeastReach = 7.0;
+inline constexpr double kLedgerPastHeadSpaces = 0.1;
+
+// How far either side of its head's centre a ledger line reaches at least, past the ink of a head of
+// every value (`headInk`: how far that reaches either side of its centre).
+inline double ledgerLeastReach(double headInk, double s)
+{
+    return std::max(kLedgerLeastReach * s, headInk + kLedgerPastHeadSpaces * 2.0 * kStaffStepPx * s);
 }
 
 // How far either side of a head's centre a ledger line that carries it reaches where the head stands

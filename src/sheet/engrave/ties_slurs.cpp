@@ -4,6 +4,7 @@
 #include "model/chord_tones.h"
 #include "sheet/engrave/sheet_common.h"
 #include "model/staff_pitch.h"
+#include "sheet/engrave/accidental_columns.h"
 #include "sheet/engrave/note_room.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/row_measures.h"
@@ -73,9 +74,10 @@ int chordGlyphOf(const BowInput& in, size_t i)
     return note.chordOffsets.empty() ? -1 : int(i);
 }
 
-// A tie of a chord's note runs beside its heads, from right of the chord's ink (its stem, heads moved
-// aside and dots) to left of the next chord's (its signs too), at the note's own height; the upper
-// half of the chord's ties bulge up, the lower half down, the middle one away from the stem.
+// A tie of a chord's note runs beside its heads, from right of the chord's ink at its height (its
+// stem, the heads set aside beside it, the dots) to left of the next chord's (its signs too), at the
+// note's own height; the upper half of the chord's ties bulge up, the lower half down, the middle one
+// away from the stem.
 Tie chordTie(const BowInput& in, size_t i, int chord, int next)
 {
     const auto& notes = *in.notes;
@@ -84,9 +86,19 @@ Tie chordTie(const BowInput& in, size_t i, int chord, int next)
     const int glyph = chord >= 0 ? chord : int(i);
     const int nextGlyph = next >= 0 ? next : int(i + 1);
     const auto reach = [&](int k) { return in.glyphReach && size_t(k) < in.glyphReach->size() ? (*in.glyphReach)[size_t(k)] : InkReach{}; };
-    const double from = headX(in, i) + reach(glyph).right + s - 2.0 * s;
-    const double to = headX(in, i + 1) - reach(nextGlyph).left - s + 2.0 * s;
     const std::optional<int> mine = positions.drawnStep(int(i));
+    const auto clearance = [&](int k, std::optional<int> step, bool ahead) {
+        const NoteOnStaff& written = positions.notes[size_t(k)];
+        if (written.chordOffsets.empty())
+            return ahead ? reach(k).right : reach(k).left;
+        const InkReach beside = chordReachBesideTie(
+            notes[size_t(k)].note.lengthBeats, written.accidental, written.chordOffsets, written.chordAccidentals,
+            headsMovedAside(written.headDisplaced, &written.chordDisplaced),
+            besideHeadSetAside(written, positions.steps[size_t(k)], step), stemDownAt(in, size_t(k)), in.noteStyle, s);
+        return ahead ? beside.right : beside.left;
+    };
+    const double from = headX(in, i) + clearance(glyph, mine, true) + s - 2.0 * s;
+    const double to = headX(in, i + 1) - clearance(nextGlyph, positions.drawnStep(int(i + 1)), false) - s + 2.0 * s;
     int above = 0;
     int below = 0;
     for (size_t k = 0; k < notes.size(); ++k) {
@@ -121,7 +133,6 @@ std::vector<Tie> continuationTies(const NotesRow& row, const NoteRowContext& con
         return m.spacing.effBeat(p.start) * m.pxPerBeat + m.insets.left + kHeadCentreOffset + continuationShiftOf(staff, p);
     };
     const bool onStaff = row.modeB && cont.step;
-    const std::vector<InkReach> reach = continuationInkReach(row, context, m, spelled, staff);
     std::vector<int> offsets{0};
     offsets.insert(offsets.end(), cont.chordOffsets.begin(), cont.chordOffsets.end());
     for (size_t k = 0; k + 1 < pieces.size(); ++k) {
@@ -133,12 +144,20 @@ std::vector<Tie> continuationTies(const NotesRow& row, const NoteRowContext& con
             ties.push_back({from, down, to, y});
             continue;
         }
+        const auto clearance = [&](size_t piece, int step, bool ahead) {
+            const InkReach beside = chordReachBesideTie(
+                pieces[piece].length, cont.accidental, cont.chordOffsets, cont.chordAccidentals,
+                headsMovedAside(cont.headDisplaced, &cont.chordDisplaced), besideHeadSetAside(cont, cont.step, step),
+                cont.stemDown, context.noteStyle, s);
+            return ahead ? beside.right : beside.left;
+        };
         for (const int o : offsets) {
             const auto above = std::count_if(offsets.begin(), offsets.end(), [o](int x) { return x > o; });
             const auto below = std::count_if(offsets.begin(), offsets.end(), [o](int x) { return x < o; });
             const bool up = above == below ? cont.stemDown : above < below;
             const double y = m.lineY - (*cont.step + o) * stepPx;
-            ties.push_back({from + reach[k].right - s, up, to - reach[k + 1].left + s, y});
+            ties.push_back({from + clearance(k, *cont.step + o, true) - s, up,
+                            to - clearance(k + 1, *cont.step + o, false) + s, y});
         }
     }
     return ties;

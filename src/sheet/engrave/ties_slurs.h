@@ -6,6 +6,7 @@
 
 #include <QPointF>
 
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,21 @@ struct BowInput {
     double pxPerBeat = 0.0;
     const BeatSpacing* spacing = nullptr;
 };
+
+// Whether a head of a chord written from step `base` (its heads' offsets and how far each is set
+// aside) stands set aside across the stem within a step of `step`: a tie at that height runs past it.
+template <typename Written>
+bool besideHeadSetAside(const Written& chord, std::optional<int> base, std::optional<int> step)
+{
+    if (!base || !step)
+        return true;
+    if (chord.headDisplaced > 0 && std::abs(*base - *step) <= 1)
+        return true;
+    for (size_t m = 0; m < chord.chordOffsets.size() && m < chord.chordDisplaced.size(); ++m)
+        if (chord.chordDisplaced[m] > 0 && std::abs(*base + chord.chordOffsets[m] - *step) <= 1)
+            return true;
+    return false;
+}
 
 std::vector<Tie> computeIntraBarTies(const BowInput& in);
 std::vector<Slur> computeIntraBarSlurs(const BowInput& in);

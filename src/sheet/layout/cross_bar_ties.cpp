@@ -401,7 +401,8 @@ void tiesBetween(const ChordAtEdge& a, const ChordAtEdge& b, const std::optional
         // Two heads on one height count neither above nor below each other.
         const auto above = std::count_if(a.heads.begin(), a.heads.end(), [&](double y) { return y < head - 0.5; });
         const auto below = std::count_if(a.heads.begin(), a.heads.end(), [&](double y) { return y > head + 0.5; });
-        add(a.x + a.inkRight, b.x - b.inkLeft, head, above == below ? a.stemDown : above < below);
+        add(a.x + a.inkBeside(head, true), b.x - b.inkBeside(head, false), head,
+            above == below ? a.stemDown : above < below);
     }
 }
 
@@ -562,8 +563,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             if (ends && i == 0 && ends->first) {
                 ChordAtEdge lineStart = *ends->first;
                 lineStart.x = 0.0;
-                lineStart.inkLeft = 0.0;
-                lineStart.inkRight = 0.0;
+                lineStart.withoutInk();
                 tiesBetween(lineStart, *ends->first, ends->timeSig, r.modeB(i), t, line.print, out);
                 hangsFrom.resize(out.size(), i);
                 continue;
@@ -600,8 +600,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         if (const std::optional<RowTieEnds> ends = line.tieEndsOf(n - 1); ends && ends->last) {
             ChordAtEdge lineEnd = *ends->last;
             lineEnd.x = right;
-            lineEnd.inkLeft = 0.0;
-            lineEnd.inkRight = 0.0;
+            lineEnd.withoutInk();
             tiesBetween(*ends->last, lineEnd, std::nullopt, r.modeB(n - 1), t, line.print, out);
             hangsFrom.resize(out.size(), n - 1);
         }
@@ -611,8 +610,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         if (const std::optional<RowTieEnds> ends = line.tieEndsOf(0); ends && ends->first && ends->firstHeldIn) {
             ChordAtEdge lineStart = *ends->first;
             lineStart.x = 0.0;
-            lineStart.inkLeft = 0.0;
-            lineStart.inkRight = 0.0;
+            lineStart.withoutInk();
             tiesBetween(lineStart, *ends->first, ends->timeSig, r.modeB(0), t, line.print, out);
             hangsFrom.resize(out.size(), 0);
         }

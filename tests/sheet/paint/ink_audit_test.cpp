@@ -18,6 +18,7 @@
 #include "model/volta.h"
 #include "model/vrn_file.h"
 #include "sheet/engrave/note_glyph.h"
+#include "sheet/engrave/staff_metrics.h"
 #include "sheet/layout/cross_bar_ties.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/barline_painter.h"
@@ -898,14 +899,14 @@ bool oneOf(Kind k, Kinds... kinds)
     return ((k == kinds) || ...);
 }
 
-// What stands on a staff and crosses its lines by design.
+// What stands on a staff and crosses its lines by design (a triplet's bracket and its "3" stand
+// clear of them).
 bool onTheStaff(Kind k)
 {
     return oneOf(k, Kind::staffLine, Kind::ledger, Kind::head, Kind::stem, Kind::flag, Kind::accidental, Kind::dot,
-                 Kind::rest, Kind::beam, Kind::tie, Kind::chordBow, Kind::crossTie, Kind::tupletBracket,
-                 Kind::tupletNumeral, Kind::timeSig, Kind::slash, Kind::multiRest, Kind::barline, Kind::frame,
-                 Kind::headerStaff, Kind::clef, Kind::keySig, Kind::headerTimeSig, Kind::headerRepeat,
-                 Kind::repeatFlag);
+                 Kind::rest, Kind::beam, Kind::tie, Kind::chordBow, Kind::crossTie, Kind::timeSig, Kind::slash,
+                 Kind::multiRest, Kind::barline, Kind::frame, Kind::headerStaff, Kind::clef, Kind::keySig,
+                 Kind::headerTimeSig, Kind::headerRepeat, Kind::repeatFlag);
 }
 
 // A bow meets the heads it joins at its ends: the head's middle lies within a head's width of an end.
@@ -2480,7 +2481,7 @@ Song restsWithSignsSong()
 }
 
 // The small real-style lead sheets the audits import (tests/data/lead_sheets).
-constexpr const char* kLeadSheetFiles[] = {"jazz_chart", "pop_song", "tuplets", "long_song"};
+constexpr const char* kLeadSheetFiles[] = {"jazz_chart", "pop_song", "tuplets", "long_song", "around_the_staff"};
 
 // Endings at repeat signs in four keys, metres and note styles.
 std::vector<SongCase> endingsSongs()
@@ -2917,6 +2918,173 @@ TEST_F(InkAudit, ChordNotesOfRealLeadSheetsCasesAreClear)
         const std::vector<Item> items = inventoryOf(look, metrics_, sebastian);
         EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const Item& i) { return i.kind == Kind::crossTie; }), 0);
     }
+}
+
+// ---- Triplets around the staff, and ties between chords ----
+
+// A head that stands on a ledger line's height beside one (within a few heads of it) stands on that
+// line, from its ink's left to its right: a line that stops short leaves the head floating beside it.
+// The number of heads left so.
+int headsOffTheirLedgerLines(const std::vector<Item>& items)
+{
+    int off = 0;
+    for (const Item& head : items) {
+        if (head.kind != Kind::head)
+            continue;
+        const double y = head.box.center().y();
+        std::vector<std::pair<double, double>> lines;
+        for (const Item& line : items)
+            if (line.kind == Kind::ledger && line.bar == head.bar)
+                for (const QRectF& r : line.ink)
+                    if (r.top() - 0.5 <= y && y <= r.bottom() + 0.5 && r.right() > head.box.left() - 30.0 &&
+                        r.left() < head.box.right() + 30.0)
+                        lines.emplace_back(r.left(), r.right());
+        if (lines.empty())
+            continue;
+        std::sort(lines.begin(), lines.end());
+        // The lines at that height, end to end, from the head's left edge on.
+        double reached = head.box.left();
+        for (const auto& [from, to] : lines)
+            if (from <= reached + 0.25)
+                reached = std::max(reached, to);
+        off += reached < head.box.right() - 0.25 ? 1 : 0;
+    }
+    return off;
+}
+
+// How far the end of a tie lies from the ink of the notes it joins, at most: the nearest head, stem,
+// dot or sign beside that end of its bar (or, for a tie over a barline, of the bar after), as high as
+// the end (within a staff space) or reaching there. An end beside no note (at a line's end) counts
+// nothing.
+double farthestTieEnd(const std::vector<Item>& items, double staffSpace, Kind kind = Kind::tie)
+{
+    double farthest = 0.0;
+    for (const Item& tie : items) {
+        if (tie.kind != kind)
+            continue;
+        // The strips at its two ends.
+        const auto ends = std::minmax_element(tie.ink.begin(), tie.ink.end(),
+                                              [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+        for (const bool leftEnd : {true, false}) {
+            const QRectF& end = leftEnd ? *ends.first : *ends.second;
+            const double x = leftEnd ? end.left() : end.right();
+            std::optional<double> nearest;
+            for (const Item& note : items) {
+                if ((note.bar != tie.bar && (kind != Kind::crossTie || note.bar != tie.bar + 1)) ||
+                    !oneOf(note.kind, Kind::head, Kind::stem, Kind::dot, Kind::accidental, Kind::flag))
+                    continue;
+                for (const QRectF& r : note.ink) {
+                    if (r.bottom() < end.top() - staffSpace || r.top() > end.bottom() + staffSpace)
+                        continue;
+                    const double apart = leftEnd ? x - r.right() : r.left() - x;
+                    if (leftEnd ? r.left() <= x : r.right() >= x)
+                        nearest = std::min(nearest.value_or(apart), std::max(0.0, apart));
+                }
+            }
+            farthest = std::max(farthest, nearest.value_or(0.0));
+        }
+    }
+    return farthest;
+}
+
+// The ties over a barline that run over a head at their height: one that begins left of its own head.
+int crossTiesOverHeads(const std::vector<Item>& items)
+{
+    int over = 0;
+    for (const Item& tie : items) {
+        if (tie.kind != Kind::crossTie)
+            continue;
+        for (const Item& head : items)
+            if (head.kind == Kind::head && head.box.center().x() > tie.box.left() + 1.0 &&
+                head.box.center().x() < tie.box.right() - 0.5 && head.box.bottom() > tie.box.top() &&
+                head.box.top() < tie.box.bottom()) {
+                ++over;
+                break;
+            }
+    }
+    return over;
+}
+
+// Triplets over, on and under the staff, beamed and not, their stems up and down, and chords sounding
+// on from off the beat, their notes tied to notes of other values, as real lead sheets hold them.
+TEST_F(InkAudit, TripletsAndTiedChordsAroundTheStaffAreClear)
+{
+    const Setting printB4{"mode B", SongModus::modeB, true, true, 4};
+    const Setting printB8{"mode B", SongModus::modeB, true, true, 8};
+    const Setting screenB8{"mode B", SongModus::modeB, true, false, 8};
+    const Song around = importedSong(QStringLiteral("around_the_staff.musicxml"));
+    // The brackets stand over the staff, clear of its lines (and so of what the notes draw in it).
+    const std::vector<ClearCase> cases = {
+        {"triplets over, on and under the staff: each bracket clear of the staff's top line", around, printB4,
+         Kind::tupletBracket, Kind::staffLine, 1.0},
+        {"the same: its 3 clear of it", around, printB4, Kind::tupletNumeral, Kind::staffLine, 1.0},
+        {"the same on screen, 8 a line", around, screenB8, Kind::tupletBracket, Kind::staffLine, 1.0},
+    };
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LaidOut l = laidOut(c.song, c.setting, c.style, metrics_);
+        const Crowding crowding = crowdedBars(*l.page, l.items);
+        const std::optional<double> gap = leastGap(l.items, c.a, c.b, c.ofOneNote, &crowding);
+        ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
+        EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
+    }
+
+    // In the chord-notes look a chord on a beat after the first sounds on in pieces of other values
+    // tied, the heads of its seconds set aside: each tie begins and ends at the chord's ink.
+    for (const Setting& s : {printB4, screenB8}) {
+        SCOPED_TRACE("chord-notes look, " + settingName(s));
+        Song song = around;
+        song.barsPerLine = s.barsPerLine;
+        PageElement page(metrics_);
+        showChordNotes(page, song, s, NoteStyle::sebastian, ChordVoicingStyle::smooth);
+        const std::vector<Item> items = inventoryOf(page, metrics_, NoteStyle::sebastian);
+        ASSERT_GT(std::count_if(items.begin(), items.end(), [](const Item& i) { return i.kind == Kind::tie; }), 3);
+        EXPECT_LE(farthestTieEnd(items, 2.0 * kStaffStepPx * (s.print ? 1.5 : 1.0)), 2.0);
+    }
+
+    // A chord with a second set aside held from the middle of a bar over the barline into the next,
+    // in half notes: each of its ties over the barline begins and ends at the chord's ink too.
+    const Song heldOver = chordNotesInMetres(
+        0, {4, 4}, {{{4, 4}, {chord(0, 2, "Cmaj7"), chord(2, 4, "Dadd9")}}, {{4, 4}, {chord(2, 2, "G")}}});
+    for (const Setting& s : {printB4, screenB8}) {
+        SCOPED_TRACE("a chord held over a barline, " + settingName(s));
+        Song song = heldOver;
+        song.barsPerLine = s.barsPerLine;
+        PageElement page(metrics_);
+        showChordNotes(page, song, s, NoteStyle::sebastian, ChordVoicingStyle::smooth);
+        const std::vector<Item> items = inventoryOf(page, metrics_, NoteStyle::sebastian);
+        ASSERT_GT(std::count_if(items.begin(), items.end(), [](const Item& i) { return i.kind == Kind::crossTie; }), 2);
+        EXPECT_LE(farthestTieEnd(items, 2.0 * kStaffStepPx * (s.print ? 1.5 : 1.0), Kind::crossTie), 2.0);
+    }
+
+    // A second under the staff with its stem up, B and C (the C set right of the stem, on its ledger
+    // line), as a quarter chord and a half: the line carries the head set aside.
+    const Song second = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) {
+        bar.notes = {note(0.0, 1.0, 59), note(0.0, 1.0, 60), note(1.0, 1.0, 64), note(2.0, 2.0, 59), note(2.0, 2.0, 60)};
+    });
+    for (const Setting& s : {printB4, screenB8}) {
+        SCOPED_TRACE("a second under the staff, " + settingName(s));
+        EXPECT_EQ(headsOffTheirLedgerLines(laidOut(second, s, NoteStyle::sebastian, metrics_).items), 0);
+    }
+    // A whole note's head on a ledger line, in a line too narrow for its notes (the audit's song in
+    // three flats, bar 13, on screen at eight bars a line): the line reaches past its wide head too.
+    EXPECT_EQ(headsOffTheirLedgerLines(laidOut(songOf(0, 3, {3, 4}, 4), screenB8, NoteStyle::sebastian, metrics_).items),
+              0)
+        << "a whole note on its ledger line";
+
+    // Bars of 12/8 in sixteenths, each ending on a dotted eighth in a space tied over the barline, eight
+    // to a line: too narrow for the tie to begin right of the dot, it begins no further left than its
+    // head.
+    const Song squeezed = plainSong(0, 0, {12, 8}, 8, [](int, Bar& bar) {
+        bar.notes.clear();
+        for (int k = 0; k < 21; ++k)
+            bar.notes.push_back(note(k * 0.25, 0.25, k == 0 ? 72 : 64 + k % 5));
+        bar.notes.push_back(note(5.25, 0.75, 72, BowToNext::tie));
+    });
+    const LaidOut l = laidOut(squeezed, printB8, NoteStyle::sebastian, metrics_);
+    ASSERT_TRUE(l.page->line(0)->geometry().notesCrowded);
+    ASSERT_GT(std::count_if(l.items.begin(), l.items.end(), [](const Item& i) { return i.kind == Kind::crossTie; }), 0);
+    EXPECT_EQ(crossTiesOverHeads(l.items), 0) << "ties over barlines in a squeezed line";
 }
 
 }  // namespace
