@@ -18,7 +18,7 @@
 // Backspace at the cursor, and on the first note selected, Up and Down and Shift+Enter (a tie). The
 // compass cursor stands on the first note with no note selected, or the first note is selected;
 // timed from each key's press to the end of the window's repaint and of the work the key left for
-// after the frame, 100 presses at each size, so that keys that take turns leave the song as it was.
+// after the frame, 40 presses at each size, so that keys that take turns leave the song as it was.
 //
 // BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint: in display mode B and note-edit mode, in
 // turn Return with the compass cursor on the free second beat of the first bar, which writes a note
@@ -27,8 +27,9 @@
 // to the end of the window's repaint and of the work the edit left for after the frame; the cursor
 // and the selection are set between the presses, untimed.
 //
-// After the runs, each key's and the chord commit's time on 100,000 bars is printed as a ratio of its
-// time on 500 bars: an edit costs the same on a long song as on a short one when the ratio is near 1.
+// Each key and the chord commit run nine times at each size, each time on the song opened anew, and
+// after the runs the least of each one's times on 100,000 bars is printed as a ratio of its least on
+// 500 bars: an edit costs the same on a long song as on a short one when the ratio is near 1.
 //
 // BM_WindowScrolledOneScreen: the workspace's scroll bar moved a screen down and back, each move
 // followed by the repaint of the window: the bars have been on screen before and are painted from
@@ -69,6 +70,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -204,6 +206,14 @@ const std::vector<NoteKeyRun>& noteKeyRuns()
     return runs;
 }
 
+// The timed part of a press, never inlined, so that a profiler can collect exactly it:
+// valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*pressAndSettle*'.
+__attribute__((noinline)) void pressAndSettle(ProgramWindow& w, SheetPage& page, const NoteKey& k)
+{
+    pressKey(&page, k);
+    w.settle();
+}
+
 void BM_NoteEntryKeyAndTheWindowsRepaint(benchmark::State& state, const NoteKeyRun& run)
 {
     ProgramWindow& w = programWindow();
@@ -221,22 +231,25 @@ void BM_NoteEntryKeyAndTheWindowsRepaint(benchmark::State& state, const NoteKeyR
         w.settle();
     }
     size_t turn = 0;
-    for (auto _ : state) {
-        pressKey(&page, run.keys[turn++ % run.keys.size()]);
-        w.settle();
-    }
+    for (auto _ : state)
+        pressAndSettle(w, page, run.keys[turn++ % run.keys.size()]);
 }
 
-// The console's report, and after it each benchmark's time on 100,000 bars over its time on 500.
+// The console's report, and after it each benchmark's time on 100,000 bars over its time on 500: the
+// least of its repetitions, which the other work of a shared machine disturbs least, in real time
+// and in the processor time of the window's thread.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times_[run.run_name.function_name][run.run_name.args] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const bool isLeast = run.run_type == Run::RT_Aggregate && run.aggregate_name == "least";
+            if (!run.error_occurred && (isLeast || run.run_type == Run::RT_Iteration))
+                times_[run.run_name.function_name][run.run_name.args] = {run.GetAdjustedRealTime(),
+                                                                         run.GetAdjustedCPUTime()};
+        }
     }
     void Finalize() override
     {
@@ -244,15 +257,21 @@ public:
         for (const auto& [name, bySize] : times_) {
             const auto small = bySize.find("500");
             const auto large = bySize.find("100000");
-            if (small == bySize.end() || large == bySize.end() || small->second <= 0.0)
+            if (small == bySize.end() || large == bySize.end() || small->second.real <= 0.0 ||
+                small->second.cpu <= 0.0)
                 continue;
-            std::printf("%-70s 100,000 : 500 bars = %.2f\n", name.c_str(), large->second / small->second);
+            std::printf("%-62s 100,000 : 500 bars = %.2f (processor time %.2f)\n", name.c_str(),
+                        large->second.real / small->second.real, large->second.cpu / small->second.cpu);
         }
         std::fflush(stdout);
     }
 
 private:
-    std::map<std::string, std::map<std::string, double>> times_;
+    struct Times {
+        double real = 0.0;
+        double cpu = 0.0;
+    };
+    std::map<std::string, std::map<std::string, Times>> times_;
 };
 
 void BM_WindowScrolledOneScreen(benchmark::State& state)
@@ -332,9 +351,23 @@ void BM_StatusHintCountdownFrameAndTheWindowsRepaint(benchmark::State& state)
     }
 }
 
+// The least of a benchmark's repetitions.
+double least(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
 }  // namespace
 
-BENCHMARK(BM_ChordCommitRepaintAndWorkAfterTheFrame)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChordCommitRepaintAndWorkAfterTheFrame)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Repetitions(9)
+    ->ComputeStatistics("least", least)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint)->Arg(500)->Arg(50000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowScrolledOneScreen)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledOntoANewScreen)->Arg(50000)->Iterations(100)->Unit(benchmark::kMillisecond);
@@ -349,7 +382,10 @@ int main(int argc, char** argv)
             ->Arg(500)
             ->Arg(50000)
             ->Arg(100000)
-            ->Iterations(100)
+            ->Iterations(40)
+            ->Repetitions(9)
+            ->ComputeStatistics("least", least)
+            ->ReportAggregatesOnly(true)
             ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults

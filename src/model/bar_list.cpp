@@ -62,28 +62,44 @@ size_t BarList::barsReadForTraits()
     return traitReads.load(std::memory_order_relaxed);
 }
 
+unsigned BarList::runTraits(const Run& run)
+{
+    unsigned traits = run.traits.load(std::memory_order_relaxed);
+    if (traits != 0)
+        return traits;
+    // The places past the list's end hold no bar.
+    traits = kTraitsKnown;
+    size_t read = 0;
+    for (const BarPtr& bar : run.bars) {
+        if (!bar)
+            continue;
+        traits |= barTraits(*bar);
+        ++read;
+    }
+    traitReads.fetch_add(read, std::memory_order_relaxed);
+    run.traits.store(traits, std::memory_order_relaxed);
+    return traits;
+}
+
+unsigned BarList::carried(unsigned known, const Bar* before, const Bar* after)
+{
+    if (known == 0)
+        return 0;
+    const unsigned had = before ? barTraits(*before) : 0;
+    const unsigned has = after ? barTraits(*after) : 0;
+    return (had & ~has) == 0 ? known | has : 0;
+}
+
 bool BarList::anyBarHas(BarTrait trait) const
 {
-    const unsigned wanted = static_cast<unsigned>(trait);
-    for (const RunPtr& r : runs_) {
-        unsigned traits = r->traits.load(std::memory_order_relaxed);
-        if (traits == 0) {
-            // The places past the list's end hold no bar.
-            traits = kTraitsKnown;
-            size_t read = 0;
-            for (const BarPtr& bar : r->bars) {
-                if (!bar)
-                    continue;
-                traits |= barTraits(*bar);
-                ++read;
-            }
-            traitReads.fetch_add(read, std::memory_order_relaxed);
-            r->traits.store(traits, std::memory_order_relaxed);
-        }
-        if ((traits & wanted) != 0)
-            return true;
+    unsigned traits = traits_.load(std::memory_order_relaxed);
+    if (traits == 0) {
+        traits = kTraitsKnown;
+        for (const RunPtr& r : runs_)
+            traits |= runTraits(*r);
+        traits_.store(traits, std::memory_order_relaxed);
     }
-    return false;
+    return (traits & static_cast<unsigned>(trait)) != 0;
 }
 
 const BarPtr& BarList::at(size_t i) const
@@ -95,11 +111,16 @@ const BarPtr& BarList::at(size_t i) const
 
 void BarList::set(size_t i, BarPtr bar)
 {
-    ownRun(i >> kRunShift).bars[i & (kRunLength - 1)] = std::move(bar);
+    BarPtr& place = ownRun(i >> kRunShift).bars[i & (kRunLength - 1)];
+    if (place != bar)
+        traits_.store(carried(traits_.load(std::memory_order_relaxed), place.get(), bar.get()),
+                      std::memory_order_relaxed);
+    place = std::move(bar);
 }
 
 void BarList::push_back(BarPtr bar)
 {
+    traits_.store(carried(traits_.load(std::memory_order_relaxed), nullptr, bar.get()), std::memory_order_relaxed);
     const size_t at = size_ & (kRunLength - 1);
     if (at == 0)
         runs_.push_back(std::make_shared<Run>());
@@ -111,12 +132,16 @@ void BarList::clear()
 {
     runs_.clear();
     size_ = 0;
+    traits_.store(kTraitsKnown, std::memory_order_relaxed);
 }
 
 void BarList::truncate(size_t count)
 {
     if (count >= size_)
         return;
+    // The bars taken away may have held traits no other bar has.
+    const unsigned known = traits_.load(std::memory_order_relaxed);
+    traits_.store(known == kTraitsKnown ? known : 0, std::memory_order_relaxed);
     runs_.resize((count + kRunLength - 1) >> kRunShift);
     if (const size_t kept = count & (kRunLength - 1); kept != 0) {
         // The places past the end hold no bar, so that a run keeps no bar alive that its lists lost.
@@ -129,21 +154,28 @@ void BarList::truncate(size_t count)
 BarList::const_iterator BarList::insert(const_iterator at, BarPtr bar)
 {
     const size_t place = at.index();
+    const unsigned known = carried(traits_.load(std::memory_order_relaxed), nullptr, bar.get());
     std::vector<BarPtr> after(at, end());
     truncate(place);
     push_back(std::move(bar));
     append(std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+    // The bars laid into runs anew are the same bars.
+    traits_.store(known, std::memory_order_relaxed);
     return {runs_.data(), place};
 }
 
 BarList::const_iterator BarList::insert(const_iterator at, size_t count, const BarPtr& bar)
 {
     const size_t place = at.index();
+    const unsigned known =
+        count == 0 ? traits_.load(std::memory_order_relaxed)
+                   : carried(traits_.load(std::memory_order_relaxed), nullptr, bar.get());
     std::vector<BarPtr> after(at, end());
     truncate(place);
     for (size_t i = 0; i < count; ++i)
         push_back(bar);
     append(std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+    traits_.store(known, std::memory_order_relaxed);
     return {runs_.data(), place};
 }
 
@@ -155,14 +187,20 @@ BarList::const_iterator BarList::erase(const_iterator at)
 BarList::const_iterator BarList::erase(const_iterator first, const_iterator last)
 {
     const size_t place = first.index();
+    // The bars taken away may have held traits no other bar has.
+    unsigned known = traits_.load(std::memory_order_relaxed);
+    if (first != last && known != kTraitsKnown)
+        known = 0;
     std::vector<BarPtr> after(last, end());
     truncate(place);
     append(std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+    traits_.store(known, std::memory_order_relaxed);
     return {runs_.data(), place};
 }
 
 void BarList::assign(const std::vector<BarPtr>& bars)
 {
+    unsigned known = traits_.load(std::memory_order_relaxed);
     std::vector<RunPtr> was = std::move(runs_);
     const size_t wasSize = std::exchange(size_, 0);
     runs_.clear();
@@ -178,8 +216,17 @@ void BarList::assign(const std::vector<BarPtr>& bars)
             size_ += kRunLength;
             continue;
         }
+        // The traits carry over the bars of the run that changed, as set() carries them.
+        for (size_t k = 0; k < length && known != 0; ++k) {
+            const Bar* had = start + k < wasSize ? was[run]->bars[k].get() : nullptr;
+            if (had != first[static_cast<std::ptrdiff_t>(k)].get())
+                known = carried(known, had, first[static_cast<std::ptrdiff_t>(k)].get());
+        }
         append(first, first + static_cast<std::ptrdiff_t>(length));
     }
+    if (wasSize > bars.size() && known != kTraitsKnown)
+        known = 0;  // the bars past the new end may have held traits no other bar has
+    traits_.store(known, std::memory_order_relaxed);
 }
 
 size_t BarList::nextDifference(const BarList& other, size_t from) const

@@ -141,6 +141,35 @@ public:
     using iterator = const_iterator;
 
     BarList() = default;
+    // A copy shares the runs and what is known of the traits of the list.
+    BarList(const BarList& other)
+        : runs_(other.runs_), size_(other.size_), traits_(other.traits_.load(std::memory_order_relaxed))
+    {
+    }
+    BarList(BarList&& other) noexcept
+        : runs_(std::move(other.runs_)), size_(std::exchange(other.size_, 0)),
+          traits_(other.traits_.exchange(0, std::memory_order_relaxed))
+    {
+    }
+    BarList& operator=(const BarList& other)
+    {
+        if (this != &other) {
+            runs_ = other.runs_;
+            size_ = other.size_;
+            traits_.store(other.traits_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        }
+        return *this;
+    }
+    BarList& operator=(BarList&& other) noexcept
+    {
+        if (this != &other) {
+            runs_ = std::move(other.runs_);
+            size_ = std::exchange(other.size_, 0);
+            traits_.store(other.traits_.exchange(0, std::memory_order_relaxed), std::memory_order_relaxed);
+        }
+        return *this;
+    }
+    ~BarList() = default;
     BarList(std::initializer_list<BarPtr> bars) { append(bars.begin(), bars.end()); }
     // A list from a vector, as one is built bar by bar.
     BarList(const std::vector<BarPtr>& bars) { append(bars.begin(), bars.end()); }
@@ -167,8 +196,10 @@ public:
     // and again; a run that changes afterwards reads its bars until this is asked again. Safe from
     // several threads at once.
     void keepSheetFacts() const;
-    // Whether some bar of the list has the trait; reads a word per run and the bars of the runs
-    // changed since the last question. Safe from several threads at once.
+    // Whether some bar of the list has the trait. The list keeps the answer for all its bars and
+    // carries it through copies and through edits that give bars traits; after an edit that takes a
+    // trait away, it reads a word per run and the bars of the runs changed since they were last asked.
+    // Safe from several threads at once.
     bool anyBarHas(BarTrait trait) const;
     // How many bars the lists of this program have worked out traits from so far.
     static size_t barsReadForTraits();
@@ -222,9 +253,16 @@ private:
     Run& ownRun(size_t run);
     // Keeps the first `count` bars.
     void truncate(size_t count);
+    // The BarTrait bits of the run's bars with kTraitsKnown, worked out the first time.
+    static unsigned runTraits(const Run& run);
+    // The traits of the whole list after bar `before` gave way to bar `after` (either may be none): the
+    // known traits with those of `after` while `before` had none that `after` lacks, else not known.
+    static unsigned carried(unsigned known, const Bar* before, const Bar* after);
 
     std::vector<RunPtr> runs_{};  // full runs, the last one filled up to size_
     size_t size_ = 0;
+    // The BarTrait bits of all the bars with kTraitsKnown, or 0 while not known.
+    mutable std::atomic<unsigned> traits_{0};
 };
 
 // Bar i replaced, for rules that work on the song's list and on lists being built alike.

@@ -294,7 +294,7 @@ TEST(BarListTraits, KeptTraitsAnswerAsAWalkOverTheBarsAfterEveryEdit)
             if (keepCopies && step % 7 == 0)
                 copies.emplace_back(list, expected);
             const BarPtr bar = kinds[pick(kinds.size())];
-            switch (pick(6)) {
+            switch (pick(7)) {
             case 0:
             case 1:
                 if (!expected.empty()) {
@@ -324,6 +324,12 @@ TEST(BarListTraits, KeptTraitsAnswerAsAWalkOverTheBarsAfterEveryEdit)
                 list.push_back(bar);
                 expected.push_back(bar);
                 break;
+            case 5:
+                if (pick(20) == 0) {
+                    list.clear();
+                    expected.clear();
+                }
+                break;
             default: {
                 // An edit of the whole list that changed a few bars, as a clean-up makes one.
                 for (int k = 0; k < 3 && !expected.empty(); ++k)
@@ -346,9 +352,10 @@ TEST(BarListTraits, KeptTraitsAnswerAsAWalkOverTheBarsAfterEveryEdit)
     }
 }
 
-// A question asked again reads no bar; after an edit of one bar it reads the bars of that bar's run
-// alone, on a list of any length, and the list it was copied from keeps its answer unread.
-TEST(BarListTraits, AQuestionAfterAnEditReadsOnlyTheRunTheEditCopied)
+// A question asked again reads no bar, nor after edits that only give bars traits; after an edit
+// that takes a trait away, it reads the runs the list's edits copied alone, on a list of any length,
+// and the list it was copied from keeps its answer unread.
+TEST(BarListTraits, AQuestionAfterAnEditReadsOnlyTheRunsTheEditsCopied)
 {
     const std::vector<BarPtr> kinds = barsOfEachTrait();
     const size_t count = 1563 * kRun + 17;
@@ -362,12 +369,16 @@ TEST(BarListTraits, AQuestionAfterAnEditReadsOnlyTheRunTheEditCopied)
 
     BarList after = before;
     after.set(70000, kinds[1]);
-    read = BarList::barsReadForTraits();
-    EXPECT_TRUE(after.anyBarHas(BarTrait::breaksLine));
-    EXPECT_EQ(BarList::barsReadForTraits() - read, kRun);
-    after.set(70001, kinds[0]);
     after.set(count - 1, kinds[4]);
     read = BarList::barsReadForTraits();
+    EXPECT_TRUE(after.anyBarHas(BarTrait::breaksLine));
+    EXPECT_TRUE(after.anyBarHas(BarTrait::chordsWithoutNotes));
+    EXPECT_FALSE(after.anyBarHas(BarTrait::triadChordNotes));
+    EXPECT_EQ(BarList::barsReadForTraits() - read, 0u) << "bars given traits carry the answer";
+
+    after.set(70000, kinds[0]);
+    read = BarList::barsReadForTraits();
+    EXPECT_FALSE(after.anyBarHas(BarTrait::breaksLine));
     EXPECT_TRUE(after.anyBarHas(BarTrait::chordsWithoutNotes));
     EXPECT_EQ(BarList::barsReadForTraits() - read, kRun + 17) << "the run of bar 70,001 and the last, part run";
     read = BarList::barsReadForTraits();

@@ -230,7 +230,8 @@ TEST(InsertBars, AfterTheLastBarTheClosingBarlineMoves)
 // Whether a song keeps line breaks of its own, after each edit of a long song: a break set in the
 // middle, the song the edit was made from, a second break, one of the two taken away, both, and
 // manual line breaks on a song without a break. The song is asked through its kept traits: after the
-// first question, the next reads no more than the runs of 64 bars its edits copied.
+// first question, the next reads no more than the runs of 64 bars in which its song differs from the
+// one asked first.
 TEST(OwnLineBreaks, AreFoundAfterEveryEditReadingOnlyTheRunsTheEditsCopied)
 {
     Song plain;
@@ -259,8 +260,8 @@ TEST(OwnLineBreaks, AreFoundAfterEveryEditReadingOnlyTheRunsTheEditsCopied)
     const std::vector<Case> cases{
         {"a break in bar 70,001", &oneBreak, true, 64},
         {"the song it was made from", &plain, false, 0},
-        {"a second break in bar 13", &twoBreaks, true, 64},
-        {"the break of bar 70,001 taken away", &firstTakenAway, true, 64},
+        {"a second break in bar 13", &twoBreaks, true, 128},
+        {"the break of bar 70,001 taken away", &firstTakenAway, true, 128},
         {"both taken away", &noneLeft, false, 128},
         {"manual line breaks on", &manual, true, 0},
         {"the break of bar 70,001 asked again", &oneBreak, true, 0},
