@@ -158,7 +158,8 @@ std::vector<double> barLeftsFrom(const std::vector<double>& widths)
 }
 
 std::vector<double> widthsHoldingLeast(const std::vector<double>& widths, const std::vector<double>& least,
-                                       const std::vector<double>& floor, const std::vector<double>& tight)
+                                       const std::vector<double>& floor, const std::vector<double>& tight,
+                                       const std::vector<bool>& several)
 {
     const size_t n = std::min({widths.size(), least.size(), floor.size()});
     const auto lower = [&](size_t k) { return std::max(least[k], floor[k]); };
@@ -210,9 +211,38 @@ std::vector<double> widthsHoldingLeast(const std::vector<double>& widths, const 
             between(total, sumShared, wanted, shared, lower);
         else if (sumMeeting < total)
             between(total, sumMeeting, sumShared, meeting, shared);
-        else if (sumMeeting > 0.0)
+        else if (sumMeeting > 0.0) {
+            // Where notes start at several places, a bar keeps as much of its least share as holds
+            // them just meeting: sharing the shortfall out in proportion would put one chord's signs on
+            // the heads beside them for the sake of bars whose notes meet anyway. The other bars take
+            // the shortfall in proportion, as long as a bar is not brought below what it keeps so.
+            const auto guard = [&](size_t k) {
+                return k < several.size() && several[k] ? std::min({meeting(k), floor[k], widths[k]}) : 0.0;
+            };
+            std::vector<bool> kept(n, false);
+            double part = total / sumMeeting;
+            for (bool more = true; more;) {
+                more = false;
+                double keeping = 0.0;
+                double sharing = 0.0;
+                for (size_t k = 0; k < n; ++k)
+                    (kept[k] ? keeping : sharing) += kept[k] ? guard(k) : meeting(k);
+                if (!(sharing > 0.0) || !(keeping < total)) {
+                    // Nothing left to take the shortfall: every bar shares it after all.
+                    kept.assign(n, false);
+                    part = total / sumMeeting;
+                    break;
+                }
+                part = (total - keeping) / sharing;
+                for (size_t k = 0; k < n; ++k)
+                    if (!kept[k] && guard(k) > meeting(k) * part) {
+                        kept[k] = true;
+                        more = true;
+                    }
+            }
             for (size_t k = 0; k < n; ++k)
-                held[k] = meeting(k) * total / sumMeeting;
+                held[k] = kept[k] ? guard(k) : meeting(k) * part;
+        }
     }
     return held;
 }

@@ -56,6 +56,9 @@ std::vector<double> leastShares(const BarWidthLine& line, double width);
 // larger of its tight width and its least share; where even that does not hold, the same part of
 // what lies above its tight width up to its least share: the air between the notes gives way
 // first, then the least shares, before any notes' ink meets. A line too narrow for every tight
-// width gives each bar the same part of it. The widths keep their sum.
+// width gives each bar the same part of it, but a bar of `several` onsets keeps its tight width as
+// far as its least share and its own width go, the others sharing the rest. The widths keep their
+// sum.
 std::vector<double> widthsHoldingLeast(const std::vector<double>& widths, const std::vector<double>& least,
-                                       const std::vector<double>& floor, const std::vector<double>& tight = {});
+                                       const std::vector<double>& floor, const std::vector<double>& tight = {},
+                                       const std::vector<bool>& several = {});

@@ -157,7 +157,11 @@ void holdNotesRoom(const SheetLayout& layout, LineGeometry& line, std::span<cons
     widthLine.showsNotes = line.showsNotes;
     widthLine.hasStaff = line.hasStaff;
     const std::vector<double> floors = leastShares(widthLine, barAreaWidth);
-    widths = widthsHoldingLeast(widths, least, floors, tight);
+    // Only where notes start at two places or more may they meet each other.
+    std::vector<bool> several(n, false);
+    for (size_t i = 0; i < n && i < widthBars.size(); ++i)
+        several[i] = widthBars[i].demand >= 4.0;
+    widths = widthsHoldingLeast(widths, least, floors, tight, several);
     if (!tight.empty()) {
         double meeting = 0.0;
         double total = 0.0;

@@ -227,6 +227,42 @@ TEST(BarWidths, ABarIsGivenItsLeastWidthFromTheRoomOthersSpare)
               (std::vector<double>{0.0, 200.0, 100.0}));
 }
 
+// A line too narrow for every bar's notes just meeting (their tight widths add up to more than 300)
+// shares the line in proportion to those widths, but a bar whose notes start at several places keeps
+// what holds them just meeting, as far as its least share goes; the other bars take the shortfall.
+// Worked out by hand.
+TEST(BarWidths, ALineTooNarrowForItsNotesKeepsABarOfSeveralOnsetsWhereItsNotesMeet)
+{
+    const struct {
+        const char* name;
+        std::vector<double> tight;
+        std::vector<double> floor;
+        std::vector<bool> several;
+        std::vector<double> widths;
+    } cases[] = {
+        // 300 of 330: each bar 10/11 of its tight width.
+        {"bars of one onset share in proportion", {140.0, 140.0, 50.0}, {72.0, 72.0, 72.0}, {true, true, false},
+         {127.272727, 127.272727, 45.454545}},
+        {"a bar of several keeps its tight width", {140.0, 140.0, 50.0}, {72.0, 72.0, 72.0}, {false, false, true},
+         {125.0, 125.0, 50.0}},
+        {"no more than its least share", {140.0, 140.0, 50.0}, {72.0, 72.0, 40.0}, {false, false, true},
+         {127.272727, 127.272727, 45.454545}},
+        // The second keeps 60; the 240 left for 270 brings the third's 80 below its share of 72,
+        // which it keeps: the first has 168.
+        {"nor below what the others' keeping leaves it", {190.0, 60.0, 80.0}, {72.0, 72.0, 72.0}, {true, true, true},
+         {168.0, 60.0, 72.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> least{c.tight[0] + 10.0, c.tight[1] + 10.0, c.tight[2] + 10.0};
+        const std::vector<double> held = widthsHoldingLeast({100.0, 100.0, 100.0}, least, c.floor, c.tight, c.several);
+        ASSERT_EQ(held.size(), c.widths.size());
+        for (size_t k = 0; k < held.size(); ++k)
+            EXPECT_NEAR(held[k], c.widths[k], 1e-6) << "bar " << k;
+        EXPECT_NEAR(sum(held), 300.0, 1e-9);
+    }
+}
+
 // The least shares: 0.72 of a bar's width in proportion to its beats on a line that shifts room,
 // none inside a multi-bar rest, none on a line without notes or staff.
 TEST(BarWidths, LeastSharesAreOfTheWidthsInProportionToTheBeats)

@@ -1155,16 +1155,18 @@ std::vector<Setting> everySetting()
 
 // How many pairs an audit may excuse in lines too narrow for their notes, in one layout and over
 // all of them: what each excuses today. A change that crowds the notes further, or drops a clearance
-// the crowding hides, excuses more; an audit not named here may excuse none.
+// the crowding hides, excuses more; an audit not named here may excuse none. In a line too narrow
+// for its notes, a bar whose notes can just meet keeps that width and the over-full bars take the
+// shortfall: their notes, already on each other, are excused more often.
 struct ExcuseCeiling {
     const char* audit;  // the test's name
     int inOneLayout;
     int total;
 };
 const ExcuseCeiling kExcuseCeilings[] = {
-    {"NothingDrawnOnAnythingElseInEverySetting", 651, 6282},
+    {"NothingDrawnOnAnythingElseInEverySetting", 735, 6421},
     {"ChordNotesDrawnAsEngraversWriteThem", 0, 0},
-    {"EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage", 1116, 3947},
+    {"EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage", 1171, 3991},
     {"ChordNotesOfRealLeadSheetsOnEveryPage", 116, 274},
 };
 
@@ -1699,6 +1701,7 @@ struct ChordNotesRow {
     bool ofOneNote = true;
     ChordVoicingStyle voicing = ChordVoicingStyle::smooth;
     bool chordNotesLook = true;  // else the melody shows
+    bool crowdingExcuses = true;  // else pairs in a line too narrow for its notes count too
 };
 
 // A row's page: its song laid out in the row's setting, style, voicing and look, with what it draws.
@@ -1752,7 +1755,8 @@ void expectClear(const ChordNotesRow& c, const DrawnPage& page)
         EXPECT_EQ(onEachOther, 0);
         return;
     }
-    const std::optional<double> gap = leastGap(items, c.a, c.b, c.ofOneNote, &page.crowding);
+    const std::optional<double> gap =
+        leastGap(items, c.a, c.b, c.ofOneNote, c.crowdingExcuses ? &page.crowding : nullptr);
     ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
     EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
 }
@@ -1809,6 +1813,21 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
                                                  {{4, 4}, {chord(0, 5, "Dm11")}},
                                                  {{5, 8}, {chord(1, 1.5, "Bb13")}},
                                                  {{4, 4}, {chord(0, 4, "Gm9")}}});
+    // A pop chart at eight bars a line, its melody in sixteenths but for two bars of chords shown as
+    // notes: Asus2 with its second set aside across the stem, then C with its natural in D major.
+    const Song popChart = [] {
+        Song song = plainSong(2, 0, {4, 4}, 8, [](int i, Bar& bar) {
+            bar.chordBars = {chord(0, 4, "D")};
+            bar.notes.clear();
+            if (i == 5 || i == 7)
+                bar.chordBars = {chord(0, 2, "Asus2"), chord(2, 2, "C")};
+            else
+                for (int k = 0; k < 16; ++k)
+                    bar.notes.push_back(note(0.25 * k, 0.25, 62 + 2 * (k % 4) - (k % 4 == 3 ? 1 : 0)));
+        });
+        song.autoChordNotesMode = AutoChordNotesMode::triad;
+        return song;
+    }();
     const std::vector<ChordNotesRow> rows = {
         {"E7♯9 and altered chords: no two heads of a chord on each other", altered, printB8, Kind::head, Kind::head,
          0.0},
@@ -1903,6 +1922,12 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
          printB8, Kind::tail, Kind::chordName, 0.0, audit[2].song.style, false, audit[2].voicing},
         {"a chord's tail on screen: its beam ends at the frame's line, which shows between it and the chord's own",
          audit[0].song.song, screenB8, Kind::tail, Kind::frame, 0.0, audit[0].song.style, false, audit[0].voicing},
+        // The line is too narrow for its sixteenths' notes to keep their room, but a bar of two chords
+        // keeps as much as holds them apart.
+        {"a pop chart at 8 a line: the second chord's natural clear of the first's head set aside", popChart, printB8,
+         Kind::accidental, Kind::head, 1.0, NoteStyle::sebastian, false, ChordVoicingStyle::smooth, false, false},
+        {"the same on screen", popChart, screenB8, Kind::accidental, Kind::head, 1.0, NoteStyle::sebastian, false,
+         ChordVoicingStyle::smooth, false, false},
     };
     DrawnPages pages(metrics_);
     for (const ChordNotesRow& c : rows) {
