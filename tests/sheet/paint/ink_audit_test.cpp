@@ -1164,7 +1164,7 @@ struct ExcuseCeiling {
     int total;
 };
 const ExcuseCeiling kExcuseCeilings[] = {
-    {"NothingDrawnOnAnythingElseInEverySetting", 735, 6421},
+    {"NothingDrawnOnAnythingElseInEverySetting", 735, 6425},
     {"ChordNotesDrawnAsEngraversWriteThem", 0, 0},
     {"EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage", 1171, 3991},
     {"ChordNotesOfRealLeadSheetsOnEveryPage", 116, 274},
