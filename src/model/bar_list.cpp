@@ -6,9 +6,24 @@
 #include <stdexcept>
 #include <utility>
 
+BarList::Runs& BarList::ownRuns()
+{
+    if (!runs_) {
+        runs_ = std::make_shared<Runs>();
+    } else if (runs_.use_count() != 1) {
+        // Every run is then shared with the list let go of, and is copied before it is written.
+        runs_ = std::make_shared<Runs>(*runs_);
+    } else {
+        // The last other list that held them let go, maybe on another thread: what it read of them
+        // happens before they are written here.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *runs_;
+}
+
 BarList::Run& BarList::ownRun(size_t run)
 {
-    RunPtr& r = runs_[run];
+    RunPtr& r = ownRuns()[run];
     if (r.use_count() != 1) {
         r = std::make_shared<Run>(*r);
     } else {
@@ -22,8 +37,8 @@ BarList::Run& BarList::ownRun(size_t run)
 
 void BarList::keepSheetFacts() const
 {
-    for (size_t run = 0; run < runs_.size(); ++run) {
-        const Run& r = *runs_[run];
+    for (size_t run = 0; run < runCount(); ++run) {
+        const Run& r = *(*runs_)[run];
         if (r.facts.load(std::memory_order_acquire))
             continue;
         auto made = std::make_unique<RunFacts>();
@@ -95,8 +110,8 @@ bool BarList::anyBarHas(BarTrait trait) const
     unsigned traits = traits_.load(std::memory_order_relaxed);
     if (traits == 0) {
         traits = kTraitsKnown;
-        for (const RunPtr& r : runs_)
-            traits |= runTraits(*r);
+        for (size_t run = 0; run < runCount(); ++run)
+            traits |= runTraits(*(*runs_)[run]);
         traits_.store(traits, std::memory_order_relaxed);
     }
     return (traits & static_cast<unsigned>(trait)) != 0;
@@ -123,14 +138,14 @@ void BarList::push_back(BarPtr bar)
     traits_.store(carried(traits_.load(std::memory_order_relaxed), nullptr, bar.get()), std::memory_order_relaxed);
     const size_t at = size_ & (kRunLength - 1);
     if (at == 0)
-        runs_.push_back(std::make_shared<Run>());
-    ownRun(runs_.size() - 1).bars[at] = std::move(bar);
+        ownRuns().push_back(std::make_shared<Run>());
+    ownRun(runCount() - 1).bars[at] = std::move(bar);
     ++size_;
 }
 
 void BarList::clear()
 {
-    runs_.clear();
+    runs_.reset();
     size_ = 0;
     traits_.store(kTraitsKnown, std::memory_order_relaxed);
 }
@@ -142,10 +157,10 @@ void BarList::truncate(size_t count)
     // The bars taken away may have held traits no other bar has.
     const unsigned known = traits_.load(std::memory_order_relaxed);
     traits_.store(known == kTraitsKnown ? known : 0, std::memory_order_relaxed);
-    runs_.resize((count + kRunLength - 1) >> kRunShift);
+    ownRuns().resize((count + kRunLength - 1) >> kRunShift);
     if (const size_t kept = count & (kRunLength - 1); kept != 0) {
         // The places past the end hold no bar, so that a run keeps no bar alive that its lists lost.
-        Run& last = ownRun(runs_.size() - 1);
+        Run& last = ownRun(runCount() - 1);
         std::fill(last.bars.begin() + static_cast<std::ptrdiff_t>(kept), last.bars.end(), nullptr);
     }
     size_ = count;
@@ -161,7 +176,7 @@ BarList::const_iterator BarList::insert(const_iterator at, BarPtr bar)
     append(std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
     // The bars laid into runs anew are the same bars.
     traits_.store(known, std::memory_order_relaxed);
-    return {runs_.data(), place};
+    return {runData(), place};
 }
 
 BarList::const_iterator BarList::insert(const_iterator at, size_t count, const BarPtr& bar)
@@ -176,7 +191,7 @@ BarList::const_iterator BarList::insert(const_iterator at, size_t count, const B
         push_back(bar);
     append(std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
     traits_.store(known, std::memory_order_relaxed);
-    return {runs_.data(), place};
+    return {runData(), place};
 }
 
 BarList::const_iterator BarList::erase(const_iterator at)
@@ -195,16 +210,19 @@ BarList::const_iterator BarList::erase(const_iterator first, const_iterator last
     truncate(place);
     append(std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
     traits_.store(known, std::memory_order_relaxed);
-    return {runs_.data(), place};
+    return {runData(), place};
 }
 
 void BarList::assign(const std::vector<BarPtr>& bars)
 {
     unsigned known = traits_.load(std::memory_order_relaxed);
-    std::vector<RunPtr> was = std::move(runs_);
+    // Another list may share the runs before: they are read, never changed.
+    const std::shared_ptr<const Runs> wasRuns = std::move(runs_);
+    const Runs none;
+    const Runs& was = wasRuns ? *wasRuns : none;
     const size_t wasSize = std::exchange(size_, 0);
-    runs_.clear();
-    runs_.reserve((bars.size() + kRunLength - 1) >> kRunShift);
+    runs_ = std::make_shared<Runs>();
+    runs_->reserve((bars.size() + kRunLength - 1) >> kRunShift);
     for (size_t start = 0; start < bars.size(); start += kRunLength) {
         const size_t run = start >> kRunShift;
         const auto first = bars.begin() + static_cast<std::ptrdiff_t>(start);
@@ -212,7 +230,7 @@ void BarList::assign(const std::vector<BarPtr>& bars)
         // Only a full run is kept: the places past a list's end hold no bar.
         if (length == kRunLength && start + kRunLength <= wasSize &&
             std::equal(first, first + static_cast<std::ptrdiff_t>(length), was[run]->bars.begin())) {
-            runs_.push_back(std::move(was[run]));
+            runs_->push_back(was[run]);
             size_ += kRunLength;
             continue;
         }
@@ -232,10 +250,12 @@ void BarList::assign(const std::vector<BarPtr>& bars)
 size_t BarList::nextDifference(const BarList& other, size_t from) const
 {
     const size_t common = std::min(size_, other.size_);
+    if (runs_ == other.runs_)
+        return common;
     size_t i = from;
     while (i < common) {
         const size_t run = i >> kRunShift;
-        if (runs_[run] == other.runs_[run]) {
+        if ((*runs_)[run] == (*other.runs_)[run]) {
             i = (run + 1) << kRunShift;
             continue;
         }
@@ -248,10 +268,12 @@ size_t BarList::nextDifference(const BarList& other, size_t from) const
 
 std::optional<size_t> BarList::lastDifferenceBefore(const BarList& other, size_t end) const
 {
+    if (runs_ == other.runs_)
+        return std::nullopt;
     size_t i = std::min({end, size_, other.size_});
     while (i > 0) {
         const size_t run = (i - 1) >> kRunShift;
-        if (runs_[run] == other.runs_[run]) {
+        if ((*runs_)[run] == (*other.runs_)[run]) {
             i = run << kRunShift;
             continue;
         }

@@ -29,7 +29,9 @@ unsigned barTraits(const Bar& bar);
 // A song's list of bars, kept in runs of kRunLength bars that copies of the list share. Every edit
 // makes a new song from the one before and the undo history keeps the songs before: a copy of the
 // list takes a pointer per run, and replacing a bar copies its run only, so an edit of one bar costs
-// the same on 500 bars as on 100,000 and the history's songs hold the bars' pointers only once.
+// the same on 500 bars as on 100,000 and the history's songs hold the bars' pointers only once. The
+// list of run pointers is itself shared by copies until one of them changes: a copy, as every edit
+// and every song kept for undo makes several, then takes one pointer and not one per run.
 // Reads are those of a vector of bar pointers; a bar is replaced with set(), never through [].
 class BarList {
     static constexpr size_t kRunShift = 6;
@@ -68,6 +70,7 @@ private:
     };
     static constexpr unsigned kTraitsKnown = 1u << 31;
     using RunPtr = std::shared_ptr<Run>;
+    using Runs = std::vector<RunPtr>;
 
 public:
     using value_type = BarPtr;
@@ -141,7 +144,7 @@ public:
     using iterator = const_iterator;
 
     BarList() = default;
-    // A copy shares the runs and what is known of the traits of the list.
+    // A copy shares the list of runs and what is known of the traits of the list.
     BarList(const BarList& other)
         : runs_(other.runs_), size_(other.size_), traits_(other.traits_.load(std::memory_order_relaxed))
     {
@@ -182,12 +185,12 @@ public:
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const BarPtr& operator[](size_t i) const { return runs_[i >> kRunShift]->bars[i & (kRunLength - 1)]; }
+    const BarPtr& operator[](size_t i) const { return (*runs_)[i >> kRunShift]->bars[i & (kRunLength - 1)]; }
     const BarPtr& at(size_t i) const;
     // Bar i's sheet facts: from its run's kept facts when a whole layout kept them, else from the bar.
     BarSheetFacts sheetFacts(size_t i) const
     {
-        const Run& run = *runs_[i >> kRunShift];
+        const Run& run = *(*runs_)[i >> kRunShift];
         if (const RunFacts* kept = run.facts.load(std::memory_order_acquire))
             return kept->facts[i & (kRunLength - 1)];
         return run.bars[i & (kRunLength - 1)]->sheetFacts();
@@ -205,15 +208,15 @@ public:
     static size_t barsReadForTraits();
     const BarPtr& front() const { return (*this)[0]; }
     const BarPtr& back() const { return (*this)[size_ - 1]; }
-    const_iterator begin() const { return {runs_.data(), 0}; }
-    const_iterator end() const { return {runs_.data(), size_}; }
+    const_iterator begin() const { return {runData(), 0}; }
+    const_iterator end() const { return {runData(), size_}; }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
 
     // Replaces bar i (within the list); a run another list shares is copied first.
     void set(size_t i, BarPtr bar);
     void push_back(BarPtr bar);
-    void reserve(size_t bars) { runs_.reserve((bars + kRunLength - 1) >> kRunShift); }
+    void reserve(size_t bars) { ownRuns().reserve((bars + kRunLength - 1) >> kRunShift); }
     void clear();
     // As a vector's; the bars after the place are laid into runs anew.
     const_iterator insert(const_iterator at, BarPtr bar);
@@ -233,9 +236,9 @@ public:
     // over the runs they share; none when they hold the same bars up to there.
     std::optional<size_t> lastDifferenceBefore(const BarList& other, size_t end) const;
 
-    // Which list object this is, for caches made from it: a copy is another list, and a list
-    // changed in place keeps its identity.
-    const void* identity() const { return runs_.data(); }
+    // Which list this is, for caches made from it: a copy is the same list until one of the two
+    // changes, and a list changed in place that no copy shares keeps its identity.
+    const void* identity() const { return runs_.get(); }
 
     // The same bar objects at the same places.
     friend bool operator==(const BarList& a, const BarList& b)
@@ -250,7 +253,12 @@ private:
         for (; first != last; ++first)
             push_back(*first);
     }
+    // The list of runs, copied first when another list shares it.
+    Runs& ownRuns();
+    // The run, copied first when another list shares it.
     Run& ownRun(size_t run);
+    const RunPtr* runData() const { return runs_ ? runs_->data() : nullptr; }
+    size_t runCount() const { return runs_ ? runs_->size() : 0; }
     // Keeps the first `count` bars.
     void truncate(size_t count);
     // The BarTrait bits of the run's bars with kTraitsKnown, worked out the first time.
@@ -259,7 +267,9 @@ private:
     // known traits with those of `after` while `before` had none that `after` lacks, else not known.
     static unsigned carried(unsigned known, const Bar* before, const Bar* after);
 
-    std::vector<RunPtr> runs_{};  // full runs, the last one filled up to size_
+    // Full runs, the last one filled up to size_; none while the list never held a bar. Lists that
+    // share it hold the same bars.
+    std::shared_ptr<Runs> runs_{};
     size_t size_ = 0;
     // The BarTrait bits of all the bars with kTraitsKnown, or 0 while not known.
     mutable std::atomic<unsigned> traits_{0};

@@ -149,6 +149,72 @@ TEST(BarList, DifferencesAreFoundAcrossSharedAndCopiedRuns)
     EXPECT_FALSE(longer == base);
 }
 
+// A history of lists, each copied from one before it and edited, as edits and undo make songs: the
+// copies share the list of runs until one of them changes. After every step each list holds what a
+// vector edited alike holds, and the differences between any two lists passing over what they share
+// are those a bar-by-bar walk finds.
+TEST(BarList, ListsCopiedFromListsAndEditedHoldTheirOwnBars)
+{
+    std::mt19937 random(117);
+    const auto below = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    std::vector<BarList> lists{BarList(freshBars(3 * kRun + 5))};
+    std::vector<std::vector<BarPtr>> expected{contents(lists.front())};
+    const auto walkedDifferences = [](const std::vector<BarPtr>& a, const std::vector<BarPtr>& b) {
+        std::vector<size_t> at;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i])
+                at.push_back(i);
+        return at;
+    };
+    for (int step = 0; step < 300; ++step) {
+        // A copy of some list, or an edit of some list in place, alone or while copies share it.
+        const size_t from = below(lists.size());
+        if (step % 3 == 0) {
+            lists.push_back(lists[from]);
+            expected.push_back(expected[from]);
+            continue;
+        }
+        BarList& list = lists[from];
+        std::vector<BarPtr>& model = expected[from];
+        const BarPtr bar = std::make_shared<const Bar>();
+        switch (step % 6) {
+        case 1:
+        case 2:
+            if (!model.empty()) {
+                const size_t i = below(model.size());
+                list.set(i, bar);
+                model[i] = bar;
+            }
+            break;
+        case 4:
+            list.push_back(bar);
+            model.push_back(bar);
+            break;
+        default:
+            if (!model.empty()) {
+                const size_t i = below(model.size());
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            break;
+        }
+        for (size_t k = 0; k < lists.size(); ++k)
+            ASSERT_EQ(contents(lists[k]), expected[k]) << "step " << step << ", list " << k;
+        const size_t other = below(lists.size());
+        std::vector<size_t> found;
+        for (size_t i = list.nextDifference(lists[other], 0); i < std::min(model.size(), expected[other].size());
+             i = list.nextDifference(lists[other], i + 1))
+            found.push_back(i);
+        EXPECT_EQ(found, walkedDifferences(model, expected[other])) << "step " << step;
+        if (model.size() == expected[other].size()) {
+            const std::vector<size_t> walked = walkedDifferences(model, expected[other]);
+            const std::optional<size_t> last = list.lastDifferenceBefore(lists[other], model.size());
+            EXPECT_EQ(last, walked.empty() ? std::nullopt : std::optional<size_t>(walked.back())) << "step " << step;
+            EXPECT_EQ(list == lists[other], walked.empty()) << "step " << step;
+        }
+    }
+}
+
 // A run cut short holds no bar past the list's end: a bar the list let go of is released.
 TEST(BarList, BarsErasedFromTheListAreReleased)
 {
