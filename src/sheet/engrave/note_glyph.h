@@ -86,7 +86,7 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
 
 // How a head stands in its chord glyph, for the ledger lines it needs: moved aside across the stem
 // by `dx` from the glyph's head column, where a line carrying it reaches `reach` either side of its
-// centre (ledgerBeyondHead), and the right edge of the chord's signs (`signs`, left of the head
+// centre (ledgerBeyondHead), and where the ink of the chord's signs ends (`signs`, left of the head
 // column; none without signs).
 struct LedgerHead {
     double dx = 0.0;
