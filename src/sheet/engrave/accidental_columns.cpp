@@ -160,6 +160,12 @@ double accidentalInkWidth(NoteStyle style)
     return 9.9;
 }
 
+double accidentalInkOverhang(NoteStyle style)
+{
+    // Measured from the outlines at 24 px: Petaluma's sharp 0.25 px, every other sign 0.06 or less.
+    return style == NoteStyle::petaluma ? 0.25 : 0.06;
+}
+
 int headsMovedAside(int headDisplaced, const std::vector<int>* chordDisplaced)
 {
     int most = headDisplaced;

@@ -23,6 +23,9 @@ struct ChordSign {
 // reaches this far left of its right edge.
 double accidentalInkWidth(NoteStyle style);
 
+// How far a sign's ink may reach right of its right edge, at scale 1: Petaluma's sharp leans out.
+double accidentalInkOverhang(NoteStyle style);
+
 // The column of each sign, in the order given: 0 beside the heads, 1 left of it, … Signs touch by
 // how far their ink reaches up and down in the style's music font.
 std::vector<int> accidentalColumns(std::span<const ChordSign> signs, NoteStyle style);

@@ -417,7 +417,7 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
                 continue;
             drawn.push_back({line, x});
             // A line carries every head of the chord at or beyond it, those moved across the stem
-            // too, and stops a hair short of the chord's signs.
+            // too, and stops short of the ink of the chord's signs.
             double from = x - left;
             double to = x + right;
             std::optional<double> signs;
@@ -434,7 +434,7 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
                 to = std::max(to, x + head.dx + head.reach);
             }
             if (signs)
-                from = std::max(from, *signs + 1.0 * s);
+                from = std::max(from, *signs + kSignClearOfLedgerSpaces * 2.0 * stepPx);
             const double top = lines.lineY - line * stepPx - lines.thickness / 2.0;
             push(out, layer, int(i), RectItem{QRectF(from, top, to - from, lines.thickness), lines.color});
         }

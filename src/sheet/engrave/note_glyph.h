@@ -86,9 +86,9 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
 
 // How a head stands in its chord glyph, for the ledger lines it needs: moved aside across the stem
 // by `dx` from the glyph's head column, where a line carrying it reaches `reach` either side of its
-// centre (ledgerBeyondHead), the right edge of the chord's signs (`signs`, left of the head column;
-// none without signs), and how far its ink reaches either side of its centre (`ink`: a whole note's
-// is wider than its line's least reach).
+// centre (ledgerBeyondHead), where the ink of the chord's signs ends (`signs`, left of the head
+// column; none without signs), and how far its ink reaches either side of its centre (`ink`: a
+// whole note's is wider than its line's least reach).
 struct LedgerHead {
     double dx = 0.0;
     double reach = 0.0;

@@ -147,8 +147,8 @@ void addTimeSignature(Drawing& d)
 }
 
 // How each head stands in its chord glyph, for its ledger lines: moved across the stem, and where
-// the chord's signs end; the glyph of the value given where it is drawn in another (the chord sounding
-// early over the bar before), else of its own.
+// the ink of the chord's signs ends; the glyph of the value given where it is drawn in another (the
+// chord sounding early over the bar before), else of its own.
 std::vector<LedgerHead> ledgerHeads(const Drawing& d, std::optional<double> drawnValue = std::nullopt)
 {
     const StaffPositions& positions = d.staff.positions;
@@ -173,7 +173,8 @@ std::vector<LedgerHead> ledgerHeads(const Drawing& d, std::optional<double> draw
         out[i].ink = headInkHalfWidth(style, s, value);
         if (positions.showsSign(int(head))) {
             const int besideHeads = chord.stemDown ? headsMovedAside(chord.headDisplaced, &chord.chordDisplaced) : 0;
-            out[i].signs = headInkHalfWidth(style, s, value) + 2.0 * s + besideHeads * aside;
+            out[i].signs = headInkHalfWidth(style, s, value) + 2.0 * s + besideHeads * aside -
+                           accidentalInkOverhang(style) * s;
         }
     }
     return out;

@@ -12,6 +12,10 @@
 // Half a staff space, at scale 1.
 inline constexpr double kStaffStepPx = 4.5;
 
+// The least air between the ink of a chord's signs and the left ends of its ledger lines, in staff
+// spaces.
+inline constexpr double kSignClearOfLedgerSpaces = 0.12;
+
 // A note or rest is drawn in a box 24 px wide, whatever the scale: a head's centre stands 7 px right
 // of the box's left edge (a head meant to stand at x gets its box 7 px left of x), a rest on the box's
 // middle.

@@ -2175,9 +2175,32 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
     };
     const Song oneBeatEarly = earlyAfterThreeBars(0.25);
     const Song twoBeatsEarly = earlyAfterThreeBars(0.5);
+    // In D major, a natural on the first ledger line below, a sharp on the first above and a sharp
+    // on the second below, each on a quarter.
+    const auto signsOnLedgers = [](int, Bar& bar) {
+        bar.notes = {note(0, 1, 60), note(1, 1, 82), note(2, 1, 58), note(3, 1, 67)};
+    };
+    const Song onLedgers = plainSong(2, 0, {4, 4}, 4, signsOnLedgers);
+    const Setting screenB4{"mode B", SongModus::modeB, true, false, 4};
     const Setting screenA4{"mode A with notes", SongModus::modeA, true, false, 4};
     const Setting printChart4{"mode A", SongModus::modeA, false, true, 4};
     const std::vector<ClearCase> cases = {
+        {"mode B, signs on ledger lines: each clear of its lines' ends", onLedgers, printB4, Kind::ledger,
+         Kind::accidental, 1.0, NoteStyle::sebastian, true},
+        {"mode B, the same in Bravura", onLedgers, printB4, Kind::ledger, Kind::accidental, 1.0, NoteStyle::bravura,
+         true},
+        {"mode B, the same in Petaluma", onLedgers, printB4, Kind::ledger, Kind::accidental, 1.0, NoteStyle::petaluma,
+         true},
+        {"mode B, the same with drawn ovals", onLedgers, printB4, Kind::ledger, Kind::accidental, 1.0,
+         NoteStyle::ovals, true},
+        {"mode B on screen, the same", onLedgers, screenB4, Kind::ledger, Kind::accidental, 1.0, NoteStyle::sebastian,
+         true},
+        {"mode B on screen, the same in Bravura", onLedgers, screenB4, Kind::ledger, Kind::accidental, 1.0,
+         NoteStyle::bravura, true},
+        {"mode B on screen, the same in Petaluma", onLedgers, screenB4, Kind::ledger, Kind::accidental, 1.0,
+         NoteStyle::petaluma, true},
+        {"mode B on screen, the same with drawn ovals", onLedgers, screenB4, Kind::ledger, Kind::accidental, 1.0,
+         NoteStyle::ovals, true},
         {"mode A with notes, chords sounding early after multi-bar rests: their notes' stems clear of the rests' "
          "signs",
          restsThenEarlyChords, printA4, Kind::multiRest, Kind::stem, 1.0},
