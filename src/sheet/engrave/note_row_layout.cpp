@@ -759,7 +759,7 @@ RowTieEnds tieEndsOf(const Drawing& d, const SpelledRow& spelled)
                                                headsMovedAside(written.headDisplaced, &written.chordDisplaced),
                                                d.row.modeB && written.stemDown, style, m.scale);
         ChordAtEdge edge{x, heightsOf(positions.steps[h], written.chordOffsets), reach.left, reach.right,
-                         d.row.modeB && written.stemDown};
+                         d.row.modeB && written.stemDown, {}, {}};
         besideEachHead(edge, written, positions.steps[h], value, reach);
         return edge;
     };
@@ -771,7 +771,7 @@ RowTieEnds tieEndsOf(const Drawing& d, const SpelledRow& spelled)
                                                d.row.modeB && cont.stemDown, style, m.scale);
         const double x = m.insets.left + d.sx(piece.start) + continuationShiftOf(staff, piece) + kHeadCentreOffset;
         ChordAtEdge edge{x, heightsOf(cont.step, cont.chordOffsets), reach.left, reach.right,
-                         d.row.modeB && cont.stemDown};
+                         d.row.modeB && cont.stemDown, {}, {}};
         besideEachHead(edge, cont, cont.step, piece.length, reach);
         return edge;
     };

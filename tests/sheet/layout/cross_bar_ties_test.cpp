@@ -379,8 +379,8 @@ TEST(CrossBarTies, AHeldChordsTiesRunBesideItsHeads)
         t.line.chordNotesModes.assign(2, AutoChordNotesMode::triad);
         // The held chord's last piece at 150 (its ink 12 px right of it, its stem up), its heads at 80,
         // 71 and 62; the piece it ties to at 225 (its ink 6 px left of it).
-        const ChordAtEdge last{150.0, {80.0, 71.0, 62.0}, 6.0, 12.0, false};
-        const ChordAtEdge first{225.0, {80.0, 71.0, 62.0}, 6.0, 6.0, false};
+        const ChordAtEdge last{150.0, {80.0, 71.0, 62.0}, 6.0, 12.0, false, {}, {}};
+        const ChordAtEdge first{225.0, {80.0, 71.0, 62.0}, 6.0, 6.0, false, {}, {}};
         t.line.tieEndsOf = [&](int i) -> std::optional<RowTieEnds> {
             RowTieEnds ends;
             if (i == 0)
@@ -422,7 +422,7 @@ namespace cross_bar_ties_test {
 // a chord of its own, and none in the song's first line from its start.
 TEST(CrossBarTies, AChordHeldOverALinesEndIsTiedToTheEndAndFromTheStart)
 {
-    const ChordAtEdge chord{150.0, {80.0, 71.0, 62.0}, 6.0, 12.0, false};
+    const ChordAtEdge chord{150.0, {80.0, 71.0, 62.0}, 6.0, 12.0, false, {}, {}};
     struct Case {
         const char* name;
         bool lineEnd;  // the line's last bar holds it, else the first bar takes it on
