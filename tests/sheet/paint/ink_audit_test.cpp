@@ -3077,33 +3077,29 @@ TEST_F(InkAudit, TripletsAndTiedChordsAroundTheStaffAreClear)
         EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
     }
 
-    // In the chord-notes look a chord on a beat after the first sounds on in pieces of other values
-    // tied, the heads of its seconds set aside: each tie begins and ends at the chord's ink.
-    for (const Setting& s : {printB4, screenB8}) {
-        SCOPED_TRACE("chord-notes look, " + settingName(s));
-        Song song = around;
-        song.barsPerLine = s.barsPerLine;
-        PageElement page(metrics_);
-        showChordNotes(page, song, s, NoteStyle::sebastian, ChordVoicingStyle::smooth);
-        const std::vector<Item> items = inventoryOf(page, metrics_, NoteStyle::sebastian);
-        ASSERT_GT(std::count_if(items.begin(), items.end(), [](const Item& i) { return i.kind == Kind::tie; }), 3);
-        EXPECT_LE(farthestTieEnd(items, 2.0 * kStaffStepPx * (s.print ? 1.5 : 1.0)), 2.0);
-    }
-
-    // A chord with a second set aside held from the middle of a bar over the barline into the next,
-    // in half notes: each of its ties over the barline begins and ends at the chord's ink too.
+    // Ties of a chord whose seconds' heads are set aside begin and end at the chord's ink: in the
+    // chord-notes look, a chord on a beat after the first sounding on in pieces of other values tied;
+    // and a chord held from the middle of a bar over the barline into the next, in half notes.
     const Song heldOver = chordNotesInMetres(
         0, {4, 4}, {{{4, 4}, {chord(0, 2, "Cmaj7"), chord(2, 4, "Dadd9")}}, {{4, 4}, {chord(2, 2, "G")}}});
-    for (const Setting& s : {printB4, screenB8}) {
-        SCOPED_TRACE("a chord held over a barline, " + settingName(s));
-        Song song = heldOver;
-        song.barsPerLine = s.barsPerLine;
-        PageElement page(metrics_);
-        showChordNotes(page, song, s, NoteStyle::sebastian, ChordVoicingStyle::smooth);
-        const std::vector<Item> items = inventoryOf(page, metrics_, NoteStyle::sebastian);
-        ASSERT_GT(std::count_if(items.begin(), items.end(), [](const Item& i) { return i.kind == Kind::crossTie; }), 2);
-        EXPECT_LE(farthestTieEnd(items, 2.0 * kStaffStepPx * (s.print ? 1.5 : 1.0), Kind::crossTie), 2.0);
-    }
+    struct TiedChords {
+        const char* name;
+        const Song* song;
+        Kind ties;
+        long least;  // more ties of that kind than this, so the bound is not met by none
+    };
+    for (const TiedChords& t : {TiedChords{"chord-notes look", &around, Kind::tie, 3},
+                                TiedChords{"a chord held over a barline", &heldOver, Kind::crossTie, 2}})
+        for (const Setting& s : {printB4, screenB8}) {
+            SCOPED_TRACE(std::string(t.name) + ", " + settingName(s));
+            Song song = *t.song;
+            song.barsPerLine = s.barsPerLine;
+            PageElement page(metrics_);
+            showChordNotes(page, song, s, NoteStyle::sebastian, ChordVoicingStyle::smooth);
+            const std::vector<Item> items = inventoryOf(page, metrics_, NoteStyle::sebastian);
+            ASSERT_GT(std::count_if(items.begin(), items.end(), [&](const Item& i) { return i.kind == t.ties; }), t.least);
+            EXPECT_LE(farthestTieEnd(items, 2.0 * kStaffStepPx * (s.print ? 1.5 : 1.0), t.ties), 2.0);
+        }
 
     // A second under the staff with its stem up, B and C (the C set right of the stem, on its ledger
     // line), as a quarter chord and a half: the line carries the head set aside.
