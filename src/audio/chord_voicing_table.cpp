@@ -11,10 +11,12 @@ ChordVoicingTable::ChordVoicingTable(SongPtr song, ChordVoicingStyle style)
 }
 
 ChordVoicingTable::ChordVoicingTable(const ChordVoicingTable& before, SongPtr song, ChordVoicingStyle style)
-    : ChordVoicingTable(std::move(song), style)
+    : song_(song ? std::move(song) : std::make_shared<const Song>()), style_(style)
 {
-    if (before.style_ != style_)
+    if (before.style_ != style_) {
+        blocks_.resize(size_t((size() + kBlockBars - 1) / kBlockBars));
         return;
+    }
     const BarList& was = before.song_->bars;
     const BarList& now = song_->bars;
     // Only a bar's chords are voiced: a bar replaced for its notes, lyrics or barlines is the same.
@@ -23,27 +25,38 @@ ChordVoicingTable::ChordVoicingTable(const ChordVoicingTable& before, SongPtr so
     size_t first = now.nextDifference(was, 0);
     while (first < common && same(first))
         first = now.nextDifference(was, first + 1);
-    if (first == now.size() && was.size() == now.size()) {
-        blocks_ = before.blocks_;
+    const size_t count = size_t((size() + kBlockBars - 1) / kBlockBars);
+    // The blocks are taken over whole and those that must be worked out anew let go of: the list
+    // shares its pages with the table before, and only the pages written are copied.
+    blocks_ = before.blocks_;
+    if (first == now.size() && was.size() == now.size())
+        return;
+    // Blocks before the first changed bar lead and voice as they did.
+    const size_t kept = std::min(first / kBlockBars, count);
+    const auto forget = [&](size_t from, size_t to) {
+        for (size_t b = from; b < to; ++b)
+            if (blocks_[b])
+                blocks_.set(b, nullptr);
+    };
+    if (was.size() != now.size()) {
+        // The bars after the change moved: their blocks are other blocks.
+        blocks_.resize(kept);
+        blocks_.resize(count);
         return;
     }
-    // Blocks before the first changed bar lead and voice as they did.
-    const size_t kept = std::min(first / kBlockBars, blocks_.size());
-    std::copy(before.blocks_.begin(), before.blocks_.begin() + std::ptrdiff_t(kept), blocks_.begin());
-    if (was.size() != now.size())
-        return;  // the bars after the change moved: their blocks are other blocks
     std::optional<size_t> changed = now.lastDifferenceBefore(was, now.size());
     while (changed && *changed > first && same(*changed))
         changed = now.lastDifferenceBefore(was, *changed);
     const size_t last = changed ? std::max(*changed, first) : first;
     // After the changed bars the blocks stay while the leading arrives at them as before.
     const size_t next = last / kBlockBars + 1;
-    if (next >= blocks_.size() || !before.blocks_[next])
+    forget(kept, std::min(next, count));
+    if (next >= count || !before.blocks_[next])
         return;
-    if (block(int(next) - 1).out != before.blocks_[next]->in)
-        return;
-    std::copy(before.blocks_.begin() + std::ptrdiff_t(next), before.blocks_.end(),
-              blocks_.begin() + std::ptrdiff_t(next));
+    if (block(int(next) - 1).out != before.blocks_[next]->in) {
+        blocks_.resize(next);
+        blocks_.resize(count);
+    }
 }
 
 const ChordVoicingTable::Block& ChordVoicingTable::block(int index) const
@@ -63,7 +76,7 @@ const ChordVoicingTable::Block& ChordVoicingTable::block(int index) const
             made->bars.push_back(barChordVoicings(*song_->bars[size_t(i)], style_, prev));
         made->out = std::move(prev);
         barsVoiced_ += end - b * kBlockBars;
-        blocks_[size_t(b)] = std::move(made);
+        blocks_.set(size_t(b), std::move(made));
     }
     return *blocks_[size_t(index)];
 }

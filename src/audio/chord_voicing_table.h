@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/shared_pages.h"
 #include "model/song.h"
 #include "settings/app_settings.h"
 
@@ -40,6 +41,6 @@ private:
 
     SongPtr song_;
     ChordVoicingStyle style_;
-    mutable std::vector<std::shared_ptr<const Block>> blocks_;  // null: not worked out
+    mutable SharedPages<std::shared_ptr<const Block>> blocks_;  // null: not worked out
     mutable int barsVoiced_ = 0;
 };

@@ -3,27 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
-BarList::Runs& BarList::ownRuns()
-{
-    if (!runs_) {
-        runs_ = std::make_shared<Runs>();
-    } else if (runs_.use_count() != 1) {
-        // Every run is then shared with the list let go of, and is copied before it is written.
-        runs_ = std::make_shared<Runs>(*runs_);
-    } else {
-        // The last other list that held them let go, maybe on another thread: what it read of them
-        // happens before they are written here.
-        std::atomic_thread_fence(std::memory_order_acquire);
-    }
-    return *runs_;
-}
-
 BarList::Run& BarList::ownRun(size_t run)
 {
-    RunPtr& r = ownRuns()[run];
+    RunPtr& r = runs_.write(run);
     if (r.use_count() != 1) {
         r = std::make_shared<Run>(*r);
     } else {
@@ -38,7 +25,7 @@ BarList::Run& BarList::ownRun(size_t run)
 void BarList::keepSheetFacts() const
 {
     for (size_t run = 0; run < runCount(); ++run) {
-        const Run& r = *(*runs_)[run];
+        const Run& r = *runs_[run];
         if (r.facts.load(std::memory_order_acquire))
             continue;
         auto made = std::make_unique<RunFacts>();
@@ -111,7 +98,7 @@ bool BarList::anyBarHas(BarTrait trait) const
     if (traits == 0) {
         traits = kTraitsKnown;
         for (size_t run = 0; run < runCount(); ++run)
-            traits |= runTraits(*(*runs_)[run]);
+            traits |= runTraits(*runs_[run]);
         traits_.store(traits, std::memory_order_relaxed);
     }
     return (traits & static_cast<unsigned>(trait)) != 0;
@@ -138,14 +125,14 @@ void BarList::push_back(BarPtr bar)
     traits_.store(carried(traits_.load(std::memory_order_relaxed), nullptr, bar.get()), std::memory_order_relaxed);
     const size_t at = size_ & (kRunLength - 1);
     if (at == 0)
-        ownRuns().push_back(std::make_shared<Run>());
+        runs_.push_back(std::make_shared<Run>());
     ownRun(runCount() - 1).bars[at] = std::move(bar);
     ++size_;
 }
 
 void BarList::clear()
 {
-    runs_.reset();
+    runs_.clear();
     size_ = 0;
     traits_.store(kTraitsKnown, std::memory_order_relaxed);
 }
@@ -157,7 +144,7 @@ void BarList::truncate(size_t count)
     // The bars taken away may have held traits no other bar has.
     const unsigned known = traits_.load(std::memory_order_relaxed);
     traits_.store(known == kTraitsKnown ? known : 0, std::memory_order_relaxed);
-    ownRuns().resize((count + kRunLength - 1) >> kRunShift);
+    runs_.resize((count + kRunLength - 1) >> kRunShift);
     if (const size_t kept = count & (kRunLength - 1); kept != 0) {
         // The places past the end hold no bar, so that a run keeps no bar alive that its lists lost.
         Run& last = ownRun(runCount() - 1);
@@ -217,12 +204,9 @@ void BarList::assign(const std::vector<BarPtr>& bars)
 {
     unsigned known = traits_.load(std::memory_order_relaxed);
     // Another list may share the runs before: they are read, never changed.
-    const std::shared_ptr<const Runs> wasRuns = std::move(runs_);
-    const Runs none;
-    const Runs& was = wasRuns ? *wasRuns : none;
+    const Runs was = std::exchange(runs_, Runs{});
     const size_t wasSize = std::exchange(size_, 0);
-    runs_ = std::make_shared<Runs>();
-    runs_->reserve((bars.size() + kRunLength - 1) >> kRunShift);
+    runs_.reserve((bars.size() + kRunLength - 1) >> kRunShift);
     for (size_t start = 0; start < bars.size(); start += kRunLength) {
         const size_t run = start >> kRunShift;
         const auto first = bars.begin() + static_cast<std::ptrdiff_t>(start);
@@ -230,7 +214,7 @@ void BarList::assign(const std::vector<BarPtr>& bars)
         // Only a full run is kept: the places past a list's end hold no bar.
         if (length == kRunLength && start + kRunLength <= wasSize &&
             std::equal(first, first + static_cast<std::ptrdiff_t>(length), was[run]->bars.begin())) {
-            runs_->push_back(was[run]);
+            runs_.push_back(was[run]);
             size_ += kRunLength;
             continue;
         }
@@ -250,36 +234,64 @@ void BarList::assign(const std::vector<BarPtr>& bars)
 size_t BarList::nextDifference(const BarList& other, size_t from) const
 {
     const size_t common = std::min(size_, other.size_);
-    if (runs_ == other.runs_)
+    if (runs_.sharesAll(other.runs_))
         return common;
+    constexpr size_t kPageBars = Runs::kPageLength << kRunShift;
     size_t i = from;
     while (i < common) {
-        const size_t run = i >> kRunShift;
-        if ((*runs_)[run] == (*other.runs_)[run]) {
-            i = (run + 1) << kRunShift;
+        // A page of runs the two share holds the same bars in both.
+        if (runs_.sharesPageOf(other.runs_, i >> kRunShift)) {
+            i = (i / kPageBars + 1) * kPageBars;
             continue;
         }
-        if ((*this)[i] != other[i])
-            return i;
-        ++i;
+        // Else each run they share does.
+        const std::span<const RunPtr> mine = runs_.restOfPage(i >> kRunShift);
+        const std::span<const RunPtr> theirs = other.runs_.restOfPage(i >> kRunShift);
+        const size_t runs = std::min(mine.size(), theirs.size());
+        size_t k = 0;
+        while (k < runs && mine[k] == theirs[k])
+            ++k;
+        if (k > 0) {
+            i = ((i >> kRunShift) + k) << kRunShift;
+            continue;
+        }
+        const size_t end = std::min(common, ((i >> kRunShift) + 1) << kRunShift);
+        for (; i < end; ++i)
+            if (mine[0]->bars[i & (kRunLength - 1)] != theirs[0]->bars[i & (kRunLength - 1)])
+                return i;
     }
-    return common;
+    return std::min(i, common);
 }
 
 std::optional<size_t> BarList::lastDifferenceBefore(const BarList& other, size_t end) const
 {
-    if (runs_ == other.runs_)
+    if (runs_.sharesAll(other.runs_))
         return std::nullopt;
+    constexpr size_t kPageBars = Runs::kPageLength << kRunShift;
     size_t i = std::min({end, size_, other.size_});
     while (i > 0) {
         const size_t run = (i - 1) >> kRunShift;
-        if ((*runs_)[run] == (*other.runs_)[run]) {
-            i = run << kRunShift;
+        if (runs_.sharesPageOf(other.runs_, run)) {
+            i = (i - 1) / kPageBars * kPageBars;
             continue;
         }
-        --i;
-        if ((*this)[i] != other[i])
-            return i;
+        // Back over the runs of the page the two share.
+        const size_t pageStart = run & ~(Runs::kPageLength - 1);
+        const std::span<const RunPtr> mine = runs_.restOfPage(pageStart);
+        const std::span<const RunPtr> theirs = other.runs_.restOfPage(pageStart);
+        size_t r = run + 1;
+        while (r > pageStart && mine[r - 1 - pageStart] == theirs[r - 1 - pageStart])
+            --r;
+        if (r != run + 1) {
+            i = r << kRunShift;
+            continue;
+        }
+        const Run& a = *mine[run - pageStart];
+        const Run& b = *theirs[run - pageStart];
+        const size_t start = run << kRunShift;
+        for (; i > start; --i)
+            if (a.bars[(i - 1) & (kRunLength - 1)] != b.bars[(i - 1) & (kRunLength - 1)])
+                return i - 1;
     }
     return std::nullopt;
 }

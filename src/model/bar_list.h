@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/bar.h"
+#include "model/shared_pages.h"
 
 #include <array>
 #include <atomic>
@@ -70,7 +71,7 @@ private:
     };
     static constexpr unsigned kTraitsKnown = 1u << 31;
     using RunPtr = std::shared_ptr<Run>;
-    using Runs = std::vector<RunPtr>;
+    using Runs = SharedPages<RunPtr>;
 
 public:
     using value_type = BarPtr;
@@ -137,8 +138,8 @@ public:
 
     private:
         friend class BarList;
-        const_iterator(const RunPtr* runs, size_t at) : runs_(runs), at_(at) {}
-        const RunPtr* runs_ = nullptr;
+        const_iterator(Runs::Reader runs, size_t at) : runs_(runs), at_(at) {}
+        Runs::Reader runs_;
         size_t at_ = 0;
     };
     using iterator = const_iterator;
@@ -185,12 +186,12 @@ public:
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const BarPtr& operator[](size_t i) const { return (*runs_)[i >> kRunShift]->bars[i & (kRunLength - 1)]; }
+    const BarPtr& operator[](size_t i) const { return runs_[i >> kRunShift]->bars[i & (kRunLength - 1)]; }
     const BarPtr& at(size_t i) const;
     // Bar i's sheet facts: from its run's kept facts when a whole layout kept them, else from the bar.
     BarSheetFacts sheetFacts(size_t i) const
     {
-        const Run& run = *(*runs_)[i >> kRunShift];
+        const Run& run = *runs_[i >> kRunShift];
         if (const RunFacts* kept = run.facts.load(std::memory_order_acquire))
             return kept->facts[i & (kRunLength - 1)];
         return run.bars[i & (kRunLength - 1)]->sheetFacts();
@@ -216,7 +217,7 @@ public:
     // Replaces bar i (within the list); a run another list shares is copied first.
     void set(size_t i, BarPtr bar);
     void push_back(BarPtr bar);
-    void reserve(size_t bars) { ownRuns().reserve((bars + kRunLength - 1) >> kRunShift); }
+    void reserve(size_t bars) { runs_.reserve((bars + kRunLength - 1) >> kRunShift); }
     void clear();
     // As a vector's; the bars after the place are laid into runs anew.
     const_iterator insert(const_iterator at, BarPtr bar);
@@ -238,7 +239,7 @@ public:
 
     // Which list this is, for caches made from it: a copy is the same list until one of the two
     // changes, and a list changed in place that no copy shares keeps its identity.
-    const void* identity() const { return runs_.get(); }
+    const void* identity() const { return runs_.identity(); }
 
     // The same bar objects at the same places.
     friend bool operator==(const BarList& a, const BarList& b)
@@ -253,12 +254,10 @@ private:
         for (; first != last; ++first)
             push_back(*first);
     }
-    // The list of runs, copied first when another list shares it.
-    Runs& ownRuns();
     // The run, copied first when another list shares it.
     Run& ownRun(size_t run);
-    const RunPtr* runData() const { return runs_ ? runs_->data() : nullptr; }
-    size_t runCount() const { return runs_ ? runs_->size() : 0; }
+    Runs::Reader runData() const { return runs_.reader(); }
+    size_t runCount() const { return runs_.size(); }
     // Keeps the first `count` bars.
     void truncate(size_t count);
     // The BarTrait bits of the run's bars with kTraitsKnown, worked out the first time.
@@ -269,7 +268,7 @@ private:
 
     // Full runs, the last one filled up to size_; none while the list never held a bar. Lists that
     // share it hold the same bars.
-    std::shared_ptr<Runs> runs_{};
+    Runs runs_{};
     size_t size_ = 0;
     // The BarTrait bits of all the bars with kTraitsKnown, or 0 while not known.
     mutable std::atomic<unsigned> traits_{0};

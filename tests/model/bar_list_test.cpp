@@ -121,32 +121,85 @@ TEST(BarList, AssignKeepsTheBarsAndReadsAsTheVector)
 // The differences found by passing over shared runs are those a bar-by-bar walk finds.
 TEST(BarList, DifferencesAreFoundAcrossSharedAndCopiedRuns)
 {
-    const BarList base(freshBars(4 * kRun + 10));
-    BarList edited = base;
-    const std::vector<size_t> changedAt = {3, kRun - 1, kRun, 3 * kRun + 2, 4 * kRun + 9};
-    for (const size_t i : changedAt)
-        edited.set(i, std::make_shared<const Bar>());
-    // Set back to the very bar it held: no difference, though its run is a copy now.
-    edited.set(2 * kRun, base[2 * kRun]);
+    // Runs are kept in pages of runs: a long list's differences lie in pages it shares and pages it
+    // copied, at the edges of both.
+    constexpr size_t kPage = kRun * 64;
+    struct Case {
+        size_t length;
+        std::vector<size_t> changedAt;
+        size_t setBackAt;
+    };
+    const std::vector<Case> cases{
+        {4 * kRun + 10, {3, kRun - 1, kRun, 3 * kRun + 2, 4 * kRun + 9}, 2 * kRun},
+        {3 * kPage + 70, {kPage - 1, kPage, kPage + kRun, 3 * kPage + 69}, 2 * kPage + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const BarList base(freshBars(c.length));
+        BarList edited = base;
+        for (const size_t i : c.changedAt)
+            edited.set(i, std::make_shared<const Bar>());
+        // Set back to the very bar it held: no difference, though its run is a copy now.
+        edited.set(c.setBackAt, base[c.setBackAt]);
 
-    std::vector<size_t> forward;
-    for (size_t i = edited.nextDifference(base, 0); i < edited.size(); i = edited.nextDifference(base, i + 1))
-        forward.push_back(i);
-    EXPECT_EQ(forward, changedAt);
-    std::vector<size_t> backward;
-    for (std::optional<size_t> i = edited.lastDifferenceBefore(base, edited.size()); i;
-         i = edited.lastDifferenceBefore(base, *i))
-        backward.insert(backward.begin(), *i);
-    EXPECT_EQ(backward, changedAt);
+        std::vector<size_t> forward;
+        for (size_t i = edited.nextDifference(base, 0); i < edited.size(); i = edited.nextDifference(base, i + 1))
+            forward.push_back(i);
+        EXPECT_EQ(forward, c.changedAt);
+        std::vector<size_t> backward;
+        for (std::optional<size_t> i = edited.lastDifferenceBefore(base, edited.size()); i;
+             i = edited.lastDifferenceBefore(base, *i))
+            backward.insert(backward.begin(), *i);
+        EXPECT_EQ(backward, c.changedAt);
+        EXPECT_EQ(contents(edited).size(), c.length);
 
-    EXPECT_TRUE(base == BarList(base));
-    EXPECT_EQ(base.nextDifference(base, 0), base.size());
-    EXPECT_FALSE(base.lastDifferenceBefore(base, base.size()));
-    // Lists of different lengths differ where the shorter one ends.
-    BarList longer = base;
-    longer.push_back(std::make_shared<const Bar>());
-    EXPECT_EQ(longer.nextDifference(base, 0), base.size());
-    EXPECT_FALSE(longer == base);
+        EXPECT_TRUE(base == BarList(base));
+        EXPECT_EQ(base.nextDifference(base, 0), base.size());
+        EXPECT_FALSE(base.lastDifferenceBefore(base, base.size()));
+        // Lists of different lengths differ where the shorter one ends.
+        BarList longer = base;
+        longer.push_back(std::make_shared<const Bar>());
+        EXPECT_EQ(longer.nextDifference(base, 0), base.size());
+        EXPECT_FALSE(longer == base);
+        BarList shorter = base;
+        shorter.erase(shorter.end() - 1);
+        EXPECT_EQ(shorter.nextDifference(base, 0), shorter.size());
+        EXPECT_FALSE(shorter.lastDifferenceBefore(base, shorter.size()));
+    }
+}
+
+// Long lists copied from one another and edited here and there, over pages of runs: between any two,
+// the differences found passing over shared pages and runs are those a bar-by-bar walk finds.
+TEST(BarList, DifferencesBetweenLongListsAreThoseAWalkFinds)
+{
+    std::mt19937 random(1170);
+    const auto below = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    constexpr size_t kPage = kRun * 64;
+    std::vector<BarList> lists{BarList(freshBars(2 * kPage + 3 * kRun + 7))};
+    for (int step = 0; step < 120; ++step) {
+        BarList list = lists[below(lists.size())];
+        // A few bars set, now near the edge of a run or a page, now anywhere.
+        for (size_t n = below(4); n-- > 0;) {
+            const size_t edge = below(2) == 0 ? kRun : kPage;
+            const size_t at = std::min(list.size() - 1, below(list.size() / edge + 1) * edge + below(3) - 1);
+            list.set(at, std::make_shared<const Bar>());
+        }
+        lists.push_back(std::move(list));
+        const BarList& a = lists.back();
+        const BarList& b = lists[below(lists.size())];
+        std::vector<size_t> walked;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                walked.push_back(i);
+        std::vector<size_t> forward;
+        for (size_t i = a.nextDifference(b, 0); i < a.size(); i = a.nextDifference(b, i + 1))
+            forward.push_back(i);
+        ASSERT_EQ(forward, walked) << "step " << step;
+        std::vector<size_t> backward;
+        for (std::optional<size_t> i = a.lastDifferenceBefore(b, a.size()); i; i = a.lastDifferenceBefore(b, *i))
+            backward.insert(backward.begin(), *i);
+        ASSERT_EQ(backward, walked) << "step " << step;
+    }
 }
 
 // A history of lists, each copied from one before it and edited, as edits and undo make songs: the

@@ -83,8 +83,10 @@ SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> 
         ++last;
     const int lastChanged = before.lineOfBar(last);
 
-    // A chunk is copied once, before the first of its lines is laid out anew.
-    std::vector<Chunk*> own(chunks_.size(), nullptr);
+    // A chunk is copied once, before the first of its lines is laid out anew: the lines go down
+    // the sheet, so the chunk last copied is the only one that may be met again.
+    size_t ownIndex = chunks_.size();
+    Chunk* own = nullptr;
     LineGeometry scratchLine;
     std::vector<BarGeometry> scratchBars;
     int l = before.lineOfBar(first);
@@ -96,12 +98,13 @@ SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> 
         // so is every line after it.
         if (l > lastChanged && chunks_[c]->carries[k] == carry)
             break;
-        if (!own[c]) {
+        if (ownIndex != c) {
             auto copy = std::make_shared<Chunk>(*chunks_[c]);
-            own[c] = copy.get();
-            chunks_[c] = std::move(copy);
+            own = copy.get();
+            ownIndex = c;
+            chunks_.set(c, std::move(copy));
         }
-        carry = placeLine(*own[c], l, carry, metrics, extras, scratchLine, scratchBars);
+        carry = placeLine(*own, l, carry, metrics, extras, scratchLine, scratchBars);
         ++linesLaidOut_;
     }
     if (l == lineCount_)

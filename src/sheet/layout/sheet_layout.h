@@ -5,6 +5,7 @@
 #include "model/bar.h"
 #include "model/free_text.h"
 #include "model/song.h"
+#include "model/shared_pages.h"
 #include "model/song_lines.h"
 #include "model/staff_spelling.h"
 #include "settings/app_settings.h"
@@ -401,7 +402,9 @@ private:
     double lyricsFontSize_ = 13.0;
     SheetLayoutExtras extras_;
     LineStarts starts_;
-    std::vector<std::shared_ptr<const Chunk>> chunks_;
+    SharedPages<std::shared_ptr<const Chunk>> chunks_;
+    // The chunk a bar was last found in; any thread may ask.
+    mutable std::atomic<size_t> chunkAsked_{0};
     int lineCount_ = 0;
     int barCount_ = 0;
     int linesLaidOut_ = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <optional>
 #include <cmath>
 
@@ -227,10 +228,27 @@ const SheetLayout::Chunk* SheetLayout::chunkOfBar(int index) const
 {
     if (index < 0 || index >= barCount_ || chunks_.empty())
         return nullptr;
+    // Bars are asked for with their neighbours, a line or a screen at a time: the chunk found last
+    // is asked first.
+    if (const size_t hint = chunkAsked_.load(std::memory_order_relaxed); hint < chunks_.size()) {
+        const Chunk* c = chunks_[hint].get();
+        if (index >= c->firstBar && index - c->firstBar < c->barCount)
+            return c;
+    }
     // The last chunk that begins at or before the bar.
-    const auto it = std::upper_bound(chunks_.begin(), chunks_.end(), index,
-                                     [](int bar, const std::shared_ptr<const Chunk>& c) { return bar < c->firstBar; });
-    return it == chunks_.begin() ? nullptr : std::prev(it)->get();
+    size_t low = 0;
+    size_t high = chunks_.size();
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (index < chunks_[mid]->firstBar)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    if (low == 0)
+        return nullptr;
+    chunkAsked_.store(low - 1, std::memory_order_relaxed);
+    return chunks_[low - 1].get();
 }
 
 const BarGeometry* SheetLayout::bar(int index) const
