@@ -12,6 +12,7 @@
 #include <QPainterPathStroker>
 #include <QPen>
 #include <QRectF>
+#include <QTransform>
 
 #include <cmath>
 #include <string>
@@ -54,11 +55,14 @@ public:
 
     // The item the pieces painted from now on belong to, and the width of the strips a shape wider
     // than that is cut into, each kept by its own box (0: whole shapes): a slanted beam or an arc
-    // then keeps to where its ink lies.
-    void setItem(int item, double strips = 0.0)
+    // then keeps to where its ink lies. Pieces drawn turned (under a rotating transform) go to
+    // `turnedItem` where one is given: a sign drawn of upright glyphs and a turned one (a time
+    // signature's digits and its slash) is then kept as two items, and the room between them is seen.
+    void setItem(int item, double strips = 0.0, int turnedItem = -1)
     {
         item_ = item;
         strips_ = strips;
+        turnedItem_ = turnedItem;
     }
     const std::vector<Piece>& pieces() const { return pieces_; }
 
@@ -117,6 +121,7 @@ private:
         void addShape(const QPainterPath& path, bool fill, bool stroke)
         {
             const QPainter* p = painter();
+            const int item = owner_->itemFor(p->combinedTransform());
             if (owner_->strips_ > 0.0 && p->opacity() > 0.0 && !p->hasClipping()) {
                 QPainterPath shape;
                 if (fill)
@@ -133,7 +138,7 @@ private:
                         strip.addRect(QRectF(x, all.top() - 1.0, owner_->strips_, all.height() + 2.0));
                         const QRectF box = shape.intersected(strip).boundingRect();
                         if (box.width() > 0.0 || box.height() > 0.0)
-                            owner_->pieces_.push_back(Piece{box, owner_->item_});
+                            owner_->pieces_.push_back(Piece{box, item});
                     }
                     return;
                 }
@@ -154,7 +159,7 @@ private:
             if (p->hasClipping())
                 box = box.intersected(p->combinedTransform().mapRect(p->clipBoundingRect()));
             if (p->opacity() > 0.0 && (box.width() > 0.0 || box.height() > 0.0))
-                owner_->pieces_.push_back(Piece{box, owner_->item_});
+                owner_->pieces_.push_back(Piece{box, item});
         }
 
         void add(QRectF box, bool stroked)
@@ -174,15 +179,21 @@ private:
                 mapped = mapped.intersected(p->combinedTransform().mapRect(p->clipBoundingRect()));
             if (mapped.width() <= 0.0 && mapped.height() <= 0.0)
                 return;
-            owner_->pieces_.push_back(Piece{mapped, owner_->item_});
+            owner_->pieces_.push_back(Piece{mapped, owner_->itemFor(p->combinedTransform())});
         }
 
         InkPieces* owner_;
     };
 
+    int itemFor(const QTransform& transform) const
+    {
+        return turnedItem_ >= 0 && transform.isRotating() ? turnedItem_ : item_;
+    }
+
     mutable Engine engine_;
     std::vector<Piece> pieces_;
     int item_ = -1;
+    int turnedItem_ = -1;
     double strips_ = 0.0;
 };
 

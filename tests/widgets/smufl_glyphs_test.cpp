@@ -96,7 +96,7 @@ TEST(TimeSigToolGlyph, BarWidthIsClamped)
 TEST_F(Glyphs, TimeSignatureDigitsSitInTheirRows)
 {
     SKIP_WITHOUT_BUNDLED_FONTS();
-    // 12/8 at size 40: rows 52.8 high, a two-digit numerator 40 wide over a one-digit
+    // 12/8 at size 40: rows 60 high, a two-digit numerator 40 wide over a one-digit
     // denominator centred below it. Time-signature digits are centred on their baseline, which
     // the font's equal ascent and descent put in the middle of each row.
     SmuflTimeSignature::Look look;
@@ -104,13 +104,13 @@ TEST_F(Glyphs, TimeSignatureDigitsSitInTheirRows)
     look.denominator = 8;
     look.size = 40;
     const QPointF origin(20, 10);
-    ASSERT_EQ(look.measure(), QSizeF(40, 105.6));
+    ASSERT_EQ(look.measure(), QSizeF(40, 120));
     EXPECT_DOUBLE_EQ(look.rowLeft(1), 10.0);
-    const QImage digits = render(QSize(80, 130), [&](QPainter& p) { look.paintDigits(p, origin); });
+    const QImage digits = render(QSize(80, 140), [&](QPainter& p) { look.paintDigits(p, origin); });
 
-    const double rowH = 52.8;
+    const double rowH = 60.0;
     const QRectF top = inkBox(digits, QRect(0, 0, 80, int(origin.y() + rowH)));
-    const QRectF bottom = inkBox(digits, QRect(0, int(origin.y() + rowH), 80, 130 - int(origin.y() + rowH)));
+    const QRectF bottom = inkBox(digits, QRect(0, int(origin.y() + rowH), 80, 140 - int(origin.y() + rowH)));
     ASSERT_FALSE(top.isEmpty());
     ASSERT_FALSE(bottom.isEmpty());
     EXPECT_NEAR(top.center().y(), origin.y() + rowH / 2.0, 3.0);
@@ -128,7 +128,7 @@ TEST_F(Glyphs, TimeSignatureDigitsSitInTheirRows)
     EXPECT_LT(bottom.width(), 26.0);
 
     // The slash crosses the middle of the stack, leaning right: clockwise from upright.
-    const QImage slash = render(QSize(80, 130), [&](QPainter& p) { look.paintSlash(p, origin); });
+    const QImage slash = render(QSize(80, 140), [&](QPainter& p) { look.paintSlash(p, origin); });
     const QRectF s = inkBox(slash);
     ASSERT_FALSE(s.isEmpty());
     EXPECT_NEAR(s.center().x(), origin.x() + 20.0, 3.0);

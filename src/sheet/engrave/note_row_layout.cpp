@@ -11,6 +11,7 @@
 #include "sheet/engrave/staff_steps.h"
 #include "sheet/engrave/ties_slurs.h"
 #include "sheet/engrave/tuplet_brackets.h"
+#include "widgets/glyphs/smufl_painters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,8 +141,10 @@ void addTimeSignature(Drawing& d)
     const double s = d.m.scale;
     const double size = timeSigDigitSize(s);
     // The signature begins where the row's base inset ends, so that it keeps that inset clear of the
-    // barline before it (a slanted slash reaches left of its digits).
-    const QPointF topLeft(d.m.insets.left - timeSigInsetFor(d.row.timeSig, s), d.m.lineY - size * 1.32 - s);
+    // barline before it (a slanted slash reaches left of its digits). Its middle, between the two
+    // rows, stands a unit above the staff's middle line.
+    const QPointF topLeft(d.m.insets.left - timeSigInsetFor(d.row.timeSig, s),
+                          d.m.lineY - size * SmuflTimeSignatureLook::kRowHeight - s);
     d.add(NoteRowLayer::timeSignature,
           TimeSigItem{d.row.timeSig->num, d.row.timeSig->den, size, topLeft, QColor::fromRgba(kNotationInk)});
 }

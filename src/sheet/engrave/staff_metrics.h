@@ -34,6 +34,11 @@ inline constexpr double kStaffSignHalfHeight = 18.5;
 // The thick line of a barline or repeat sign, at scale 1.
 inline constexpr double kThickBarlineWidth = 2.5;
 
+// A bar of chords alone on screen draws a changed time signature without a staff, in the room between
+// the chord beam and the bar's bottom edge: the middle of its stack, between its two rows, stands this
+// far below the top of the room a staff would take.
+inline constexpr double kStaffFreeTimeSigMiddle = 9.0;
+
 // The curved flag of a repeat sign at each end of its thick line, at 40° to it, its root 2 × scale
 // inside the line's end: shared by the flag's painter and by what measures how far it reaches.
 struct RepeatFlagShape {

@@ -182,7 +182,8 @@ PrintHeaderLayout layoutPrintHeader(const PrintHeaderInput& input, const QRectF&
     l.timeSigNumerator = input.timeSigNumerator;
     l.timeSigDenominator = input.timeSigDenominator;
     if (input.showTimeSignature)
-        l.timeSigAt = QPointF((n == 0 ? 40.0 : l.keySigEnd) + 9.0, a - 1.32 * PrintHeaderLayout::kTimeSigSize);
+        l.timeSigAt = QPointF((n == 0 ? 40.0 : l.keySigEnd) + 9.0,
+                              a - SmuflTimeSignatureLook::kRowHeight * PrintHeaderLayout::kTimeSigSize);
     l.leadingRepeat = input.leadingRepeat;
     return l;
 }

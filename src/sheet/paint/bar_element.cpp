@@ -230,6 +230,18 @@ void paintRowSign(QPainter& p, const DisplayItem& item)
     }
 }
 
+void paintStaffFreeTimeSig(QPainter& p, const TimeSigDisplay& sig, const QRectF& staff)
+{
+    SmuflTimeSignatureLook time;
+    time.numerator = sig.num;
+    time.denominator = sig.den;
+    // At the staff's size: the room holds no larger stack.
+    time.size = timeSigDigitSize(1.0);
+    time.color = kInk;
+    const double row = SmuflTimeSignatureLook::kRowHeight * time.size;
+    time.paint(p, staff.topLeft() + QPointF(2.0, kStaffFreeTimeSigMiddle - row));
+}
+
 bool hinweisUeberBalken(const Bar& bar, double barLength, double trailingPreExtension)
 {
     if (bar.chordBars.empty())
@@ -577,14 +589,8 @@ void BarElement::paintContent(QPainter& p) const
         p.restore();
     } else if (!print_) {
         // No staff: the time signature alone, and the multi-bar rest sign with its count.
-        if (f.timeSig) {
-            SmuflTimeSignatureLook time;
-            time.numerator = f.timeSig->num;
-            time.denominator = f.timeSig->den;
-            time.size = 1.6 * timeSigDigitSize(1.0);
-            time.color = kInk;
-            time.paint(p, staff.topLeft() + QPointF(2.0, -14.0));
-        }
+        if (f.timeSig)
+            paintStaffFreeTimeSig(p, *f.timeSig, staff);
         if (f.multiRestCount) {
             p.save();
             p.translate(staff.topLeft());

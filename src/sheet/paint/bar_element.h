@@ -27,6 +27,9 @@ bool hinweisUeberBalken(const Bar& bar, double barLength, double trailingPreExte
 // A sign the note row leaves to the bar's own painters (the multi-bar rest, a printed staff's special
 // barlines), in the row's coordinates; any other item paints nothing here.
 void paintRowSign(QPainter& p, const DisplayItem& item);
+// On screen a bar without a staff draws a changed time signature alone, under its chord beam where
+// its staff would stand (`staff`, the bar's staff box).
+void paintStaffFreeTimeSig(QPainter& p, const TimeSigDisplay& sig, const QRectF& staff);
 // The barline painter's style that a printed staff row's barline item is painted with.
 BarlineStyle specialBarlineStyle(const SpecialBarlineItem& item);
 

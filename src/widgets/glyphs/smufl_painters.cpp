@@ -329,7 +329,6 @@ void SmuflTimeSignatureLook::paintSlash(QPainter& p, const QPointF& topLeft) con
     p.save();
     p.translate(centre);
     p.rotate(kSlashTurn * 180.0 / kPi);
-    p.scale(1.0, kSlashStretch);
     line->draw(p, QPointF(-box.width() / 2.0, -box.height() / 2.0), slash, color);
     p.restore();
 }

@@ -95,10 +95,13 @@ struct SmuflTimeSignatureLook {
     double size = 20.0;
     QColor color = Qt::black;
 
-    static constexpr double kRowHeight = 1.32;  // of the size, per digit row
-    static constexpr double kSlashSize = 0.75;
-    static constexpr double kSlashStretch = 1.4;
-    static constexpr double kSlashTurn = 0.57;  // radians, clockwise
+    // Of the size, per digit row. The rows stand further apart than the digits need, and the slash
+    // between them is drawn at its glyph's own length and leans well over, so that it keeps clear of
+    // a digit's foot above it (the stem of a 4) and of the head of the digit below: more than a unit
+    // of room at the smallest size the sheet draws, in every signature of up to two digits a row.
+    static constexpr double kRowHeight = 1.5;
+    static constexpr double kSlashSize = 0.75;  // of the size
+    static constexpr double kSlashTurn = 0.7;   // radians, clockwise
 
     QSizeF measure() const;
     // Left edge of a row of the given digit count inside the stack.

@@ -34,7 +34,7 @@ TEST(PrintHeaderLayout, TimeSignatureFollowsTheKeySignature)
     EXPECT_TRUE(plain.keySigAt.empty());
     // Without a staff the staff area starts 5 + 34 down; its middle is halfway down the rest.
     EXPECT_EQ(plain.middle, 39.0 + (82.0 - 39.0) / 2.0);
-    EXPECT_NEAR(plain.timeSigAt->y(), plain.middle - 1.32 * 21.068181818181817, 1e-9);
+    EXPECT_NEAR(plain.timeSigAt->y(), plain.middle - 1.5 * 21.068181818181817, 1e-9);
 
     // Seven sharps on a staff end at 40 + 7 × 12 = 124; the time signature 9 further.
     const PrintHeaderLayout sharps = layoutPrintHeader(printHeader(7, 0, true), box);
@@ -104,11 +104,11 @@ TEST(ScreenHeader, KeyNameWithSignatureAndTransposition)
 
 TEST(ScreenHeader, ColumnWithoutKeySignature)
 {
-    // With the fake's half-em glyphs: clef 18 + 8 + time 7.02 = 33.02 wide, 37.08 high; the key
+    // With the fake's half-em glyphs: clef 18 + 8 + time 7.02 = 33.02 wide, 42.14 high; the key
     // name "C major" 7 × 7.5 = 52.5 wide sits 10 px below the first row.
     const FakeTextMetrics metrics;
     const HeadBarLayout l = layoutHeadBar(screenHeader(0, 0), QRectF(0, 49, 88, 82), metrics);
-    const double row1 = 2.0 * 1.32 * 14.045454545454545;
+    const double row1 = 2.0 * 1.5 * 14.045454545454545;
     EXPECT_TRUE(l.keySigAt.empty());
     EXPECT_NEAR(l.keyNameAt.y(), row1 + 10.0, 1e-9);
     EXPECT_NEAR(l.content.height(), row1 + 10.0 + 15.0, 1e-9);

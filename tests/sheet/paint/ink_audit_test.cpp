@@ -18,8 +18,10 @@
 #include "model/volta.h"
 #include "model/vrn_file.h"
 #include "sheet/engrave/note_glyph.h"
+#include "sheet/engrave/notes_row.h"
 #include "sheet/engrave/staff_metrics.h"
 #include "sheet/layout/cross_bar_ties.h"
+#include "sheet/layout/head_bar.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/barline_painter.h"
 #include "sheet/paint/chart_bar.h"
@@ -353,7 +355,11 @@ enum class Kind {
     crossTie,
     tupletBracket,
     tupletNumeral,
+    // A time signature is kept as two items, its digits and its slash, so that the room between them
+    // is seen; a case that asks for the time signature (`timeSig`, `headerTimeSig`) takes both.
     timeSig,
+    timeSigDigits,
+    timeSigSlash,
     slash,
     multiRest,
     multiRestCount,
@@ -366,6 +372,8 @@ enum class Kind {
     clef,
     keySig,
     headerTimeSig,
+    headerTimeSigDigits,
+    headerTimeSigSlash,
     headerRepeat,
     barNumber,
     jumpText,
@@ -376,6 +384,7 @@ enum class Kind {
     sectionLabel,
     title,
     headBar,
+    headBarSlash,  // the slash of the head bar's time signature; the rest of the head bar is one item
     notesHint,
     repeatFlag,
 };
@@ -398,6 +407,8 @@ const char* nameOf(Kind k)
     case Kind::tupletBracket: return "tuplet bracket";
     case Kind::tupletNumeral: return "tuplet numeral";
     case Kind::timeSig: return "time signature";
+    case Kind::timeSigDigits: return "time signature's digits";
+    case Kind::timeSigSlash: return "time signature's slash";
     case Kind::slash: return "slash";
     case Kind::multiRest: return "multi-bar rest";
     case Kind::multiRestCount: return "multi-bar rest count";
@@ -410,6 +421,8 @@ const char* nameOf(Kind k)
     case Kind::clef: return "clef";
     case Kind::keySig: return "key signature";
     case Kind::headerTimeSig: return "header time signature";
+    case Kind::headerTimeSigDigits: return "header time signature's digits";
+    case Kind::headerTimeSigSlash: return "header time signature's slash";
     case Kind::headerRepeat: return "header repeat";
     case Kind::barNumber: return "bar number";
     case Kind::jumpText: return "jump text";
@@ -420,6 +433,7 @@ const char* nameOf(Kind k)
     case Kind::sectionLabel: return "section label";
     case Kind::title: return "title";
     case Kind::headBar: return "head bar";
+    case Kind::headBarSlash: return "head bar's slash";
     case Kind::notesHint: return "own-notes hint";
     case Kind::repeatFlag: return "repeat sign's flag";
     }
@@ -434,24 +448,41 @@ struct Item {
     QRectF box;
 };
 
+template <typename... Kinds>
+bool oneOf(Kind k, Kinds... kinds)
+{
+    return ((k == kinds) || ...);
+}
+
 // Everything a laid-out page draws, item by item.
 class Inventory {
 public:
+    static constexpr double kFineStrips = 0.25;
+
+public:
     explicit Inventory(ink_boxes::InkPieces& device) : device_(device), p_(&device) {}
 
-    // Paints one item; its ink goes to a new entry.
+    // Paints one item; its ink goes to a new entry, and what it draws turned to another of the kind
+    // `turned` where one is given.
     template <typename Paint>
-    void add(Kind kind, int bar, int owner, Paint&& paint)
+    void add(Kind kind, int bar, int owner, Paint&& paint, std::optional<Kind> turned = std::nullopt)
     {
         const int id = int(kinds_.size());
         kinds_.push_back({kind, bar, owner});
+        const int turnedId = turned ? int(kinds_.size()) : -1;
+        if (turned)
+            kinds_.push_back({*turned, bar, owner});
         // Slanted and curved shapes are kept in strips, so that their boxes hold only their ink: a
         // repeat sign's flags too, which leave its thick line at a slant, and a note's flag, whose
         // tail curls away from its stem.
         const bool strips = kind == Kind::beam || kind == Kind::tie || kind == Kind::chordBow ||
                             kind == Kind::crossTie || kind == Kind::tupletBracket || kind == Kind::barline ||
                             kind == Kind::headerRepeat || kind == Kind::repeatFlag || kind == Kind::flag;
-        device_.setItem(id, strips ? 3.0 : 0.0);
+        // A time signature's slash passes its digits' round feet and stems at a slant: both (and the
+        // head bar, which holds one) keep to their ink in narrow strips, so that the room between them
+        // is measured to a fraction of a unit.
+        const bool fine = oneOf(kind, Kind::timeSigDigits, Kind::headerTimeSigDigits, Kind::headBar);
+        device_.setItem(id, fine ? kFineStrips : strips ? 3.0 : 0.0, turnedId);
         p_.save();
         paint(p_);
         p_.restore();
@@ -653,14 +684,18 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
                              at + special->row.topLeft());
             continue;
         }
-        inv.add(*kind, index, owner, [&](QPainter& p) {
-            p.translate(at);
-            if (std::holds_alternative<MultiRestItem>(item.shape) ||
-                std::holds_alternative<SpecialBarlineItem>(item.shape))
-                paintRowSign(p, item);
-            else
-                paintDisplayItems(p, row.items, k, k + 1);
-        });
+        const bool timeSig = *kind == Kind::timeSig;
+        inv.add(
+            timeSig ? Kind::timeSigDigits : *kind, index, owner,
+            [&](QPainter& p) {
+                p.translate(at);
+                if (std::holds_alternative<MultiRestItem>(item.shape) ||
+                    std::holds_alternative<SpecialBarlineItem>(item.shape))
+                    paintRowSign(p, item);
+                else
+                    paintDisplayItems(p, row.items, k, k + 1);
+            },
+            timeSig ? std::optional(Kind::timeSigSlash) : std::nullopt);
     }
 }
 
@@ -689,7 +724,7 @@ void takeChart(Inventory& inv, const BarElement& bar, int index, NoteStyle style
     if (chart.timeSig) {
         ChartBarLayout one = bare;
         one.timeSig = chart.timeSig;
-        inv.add(Kind::timeSig, index, -1, paintPart(one));
+        inv.add(Kind::timeSigDigits, index, -1, paintPart(one), Kind::timeSigSlash);
     }
     if (chart.simile) {
         ChartBarLayout one = bare;
@@ -745,6 +780,11 @@ void takeBar(Inventory& inv, const BarElement& bar, int index, bool print, NoteS
     }
     if (bar.noteRow())
         takeNoteRow(inv, bar, index);
+    else if (!print && bar.key().felder.timeSig)
+        inv.add(
+            Kind::timeSigDigits, index, -1,
+            [&](QPainter& p) { paintStaffFreeTimeSig(p, *bar.key().felder.timeSig, g.staff); },
+            Kind::timeSigSlash);
     if (bar.barlines())
         takeBarlineSigns(inv, index, *bar.barlines(), BarlineStyle{}, g.inner.topLeft());
     if (const std::optional<QRectF> hint = bar.manualNotesHint())
@@ -762,8 +802,8 @@ void takeHeader(Inventory& inv, const PrintHeaderLayout& header)
     bare.keySigAt.clear();
     bare.timeSigAt.reset();
     bare.leadingRepeat = false;
-    const auto part = [&inv](Kind kind, const PrintHeaderLayout& one) {
-        inv.add(kind, -1, -1, [&](QPainter& p) { paintPrintHeader(p, one); });
+    const auto part = [&inv](Kind kind, const PrintHeaderLayout& one, std::optional<Kind> turned = std::nullopt) {
+        inv.add(kind, -1, -1, [&](QPainter& p) { paintPrintHeader(p, one); }, turned);
     };
     PrintHeaderLayout one = bare;
     one.staffLines = header.staffLines;
@@ -779,7 +819,7 @@ void takeHeader(Inventory& inv, const PrintHeaderLayout& header)
     if (header.timeSigAt) {
         one = bare;
         one.timeSigAt = header.timeSigAt;
-        part(Kind::headerTimeSig, one);
+        part(Kind::headerTimeSigDigits, one, Kind::headerTimeSigSlash);
     }
     if (header.leadingRepeat) {
         one = bare;
@@ -875,7 +915,7 @@ std::vector<Item> inventoryOf(const PageElement& page, const TextMetrics& metric
         sheet_overlays::paint(p, QRectF(-1e6, -1e6, 2e6, 2e6), layout, noLines, metrics, SheetViewState{});
     });
     if (const auto& head = layout.headBar())
-        inv.add(Kind::headBar, -1, -1, [&](QPainter& p) { paintHeadBar(p, *head, Qt::black); });
+        inv.add(Kind::headBar, -1, -1, [&](QPainter& p) { paintHeadBar(p, *head, Qt::black); }, Kind::headBarSlash);
     for (int l = 0; l < layout.lineCount(); ++l)
         takeLine(inv, page, l, metrics, style);
     return splitLyrics(inv.finish());
@@ -893,20 +933,15 @@ bool either(const Item& a, const Item& b, Kind x, Kind y)
     return (a.kind == x && b.kind == y) || (a.kind == y && b.kind == x);
 }
 
-template <typename... Kinds>
-bool oneOf(Kind k, Kinds... kinds)
-{
-    return ((k == kinds) || ...);
-}
-
 // What stands on a staff and crosses its lines by design (a triplet's bracket and its "3" stand
 // clear of them).
 bool onTheStaff(Kind k)
 {
     return oneOf(k, Kind::staffLine, Kind::ledger, Kind::head, Kind::stem, Kind::flag, Kind::accidental, Kind::dot,
-                 Kind::rest, Kind::beam, Kind::tie, Kind::chordBow, Kind::crossTie, Kind::timeSig, Kind::slash,
-                 Kind::multiRest, Kind::barline, Kind::frame, Kind::headerStaff, Kind::clef, Kind::keySig,
-                 Kind::headerTimeSig, Kind::headerRepeat, Kind::repeatFlag);
+                 Kind::rest, Kind::beam, Kind::tie, Kind::chordBow, Kind::crossTie, Kind::timeSigDigits,
+                 Kind::timeSigSlash, Kind::slash, Kind::multiRest, Kind::barline, Kind::frame, Kind::headerStaff,
+                 Kind::clef, Kind::keySig, Kind::headerTimeSigDigits, Kind::headerTimeSigSlash, Kind::headerRepeat,
+                 Kind::repeatFlag);
 }
 
 // A bow meets the heads it joins at its ends: the head's middle lies within a head's width of an end.
@@ -1632,6 +1667,16 @@ Song mixedSong()
     return song;
 }
 
+// Whether an item is of the kind a case asks for: a time signature is its digits and its slash.
+bool ofKind(Kind item, Kind asked)
+{
+    if (asked == Kind::timeSig)
+        return oneOf(item, Kind::timeSigDigits, Kind::timeSigSlash);
+    if (asked == Kind::headerTimeSig)
+        return oneOf(item, Kind::headerTimeSigDigits, Kind::headerTimeSigSlash);
+    return item == asked;
+}
+
 // The least room between the ink of two kinds of item, over every pair but those of one note (unless
 // asked) and those a line too narrow for its notes excuses; none when a kind is missing.
 std::optional<double> leastGap(const std::vector<Item>& items, Kind a, Kind b, bool ofOneNote = false,
@@ -1639,10 +1684,10 @@ std::optional<double> leastGap(const std::vector<Item>& items, Kind a, Kind b, b
 {
     std::optional<double> least;
     for (const Item& x : items) {
-        if (x.kind != a)
+        if (!ofKind(x.kind, a))
             continue;
         for (const Item& y : items) {
-            if (y.kind != b || &x == &y || (sameNote(x, y) && !ofOneNote) ||
+            if (!ofKind(y.kind, b) || &x == &y || (sameNote(x, y) && !ofOneNote) ||
                 (crowding && crowdedBecause(x, y, *crowding)))
                 continue;
             for (const QRectF& i : x.ink)
@@ -2233,6 +2278,10 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
          plainSong(0, 0, {4, 4}, 8, changeAt3({6, 4})), printA8, Kind::timeSig, Kind::barline, 2.0},
         {"mode A, the slash of 6/4 inside a line clear of the barline before it",
          plainSong(0, 0, {4, 4}, 8, changeAt3({6, 4})), printChart8, Kind::timeSig, Kind::barline, 2.0},
+        {"mode A on screen, 4/4 inside a line: its digits under the chord beam, clear of it",
+         plainSong(0, 0, {3, 4}, 8, changeAt3({4, 4})), screenChart8, Kind::timeSig, Kind::chordName, 1.0},
+        {"mode A on screen, 12/8 inside a line: the same", plainSong(0, 0, {4, 4}, 8, changeAt3({12, 8})),
+         screenChart8, Kind::timeSig, Kind::chordName, 1.0},
         {"mode B, eighths with ledger lines: each note's lines apart", plainSong(0, 0, {9, 8}, 4, lowEighths),
          printB4, Kind::ledger, Kind::ledger, 2.0},
         {"mode B, the line's bar number clear of its first note", plainSong(0, 0, {4, 4}, 8, highFirst), printB4,
@@ -2586,6 +2635,99 @@ LaidOut laidOut(const Song& song, const Setting& s, NoteStyle style, const TextM
     out.page->update(u);
     out.items = inventoryOf(*out.page, metrics, style);
     return out;
+}
+
+// ---- Time signatures ----
+
+// The slash over a time signature's digits keeps clear of them by the least room asked of signs that
+// do not touch, wherever a time signature stands: inside a line on the staff and in a chart bar, at
+// the head of the first printed line, and in the head bar on screen; in the metres of lead sheets,
+// each laid out in another note style (the signature's face is its own, whatever the notes are
+// drawn in).
+TEST_F(InkAudit, TimeSignatureSlashesClearOfTheirDigits)
+{
+    const Metre metres[] = {{2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {2, 2}, {3, 8}, {6, 8}, {9, 8}, {12, 8}, {7, 8}};
+    const NoteStyle styles[] = {NoteStyle::sebastian, NoteStyle::bravura, NoteStyle::petaluma, NoteStyle::ovals};
+    // The song begins in 4/4 (3/4 where the metre asked is 4/4) and changes to the metre at bar 4.
+    const auto firstOf = [](Metre m) { return m.num == 4 && m.den == 4 ? Metre{3, 4} : Metre{4, 4}; };
+    const auto changeAt3 = [&](Metre m) {
+        return [m, first = firstOf(m)](int i, Bar& bar) {
+            const Metre here = i >= 3 ? m : first;
+            bar.chordBars = {chord(0.0, beatsOf(here), "Cmaj7")};
+            bar.notes = {note(0.0, beatsOf(here), 67)};
+            if (i == 3) {
+                bar.timeSigNum = m.num;
+                bar.timeSigDen = m.den;
+            }
+        };
+    };
+    struct Place {
+        Setting setting;
+        bool inLine;  // else the song's own signature at the sheet's head
+        Kind slash;
+        Kind digits;
+    };
+    const Place places[] = {
+        {{"mode B", SongModus::modeB, true, true, 8}, true, Kind::timeSigSlash, Kind::timeSigDigits},
+        {{"mode B", SongModus::modeB, true, false, 8}, true, Kind::timeSigSlash, Kind::timeSigDigits},
+        {{"mode A with notes", SongModus::modeA, true, true, 8}, true, Kind::timeSigSlash, Kind::timeSigDigits},
+        {{"mode A with notes", SongModus::modeA, true, false, 8}, true, Kind::timeSigSlash, Kind::timeSigDigits},
+        {{"mode A", SongModus::modeA, false, true, 8}, true, Kind::timeSigSlash, Kind::timeSigDigits},
+        {{"mode A", SongModus::modeA, false, false, 8}, true, Kind::timeSigSlash, Kind::timeSigDigits},
+        {{"mode B", SongModus::modeB, true, true, 8}, false, Kind::headerTimeSigSlash, Kind::headerTimeSigDigits},
+        {{"mode A", SongModus::modeA, false, true, 8}, false, Kind::headerTimeSigSlash, Kind::headerTimeSigDigits},
+        {{"mode B", SongModus::modeB, true, false, 8}, false, Kind::headBarSlash, Kind::headBar},
+        {{"mode A", SongModus::modeA, false, false, 8}, false, Kind::headBarSlash, Kind::headBar},
+    };
+    for (size_t k = 0; k < std::size(metres); ++k) {
+        const Metre m = metres[k];
+        const NoteStyle style = styles[k % std::size(styles)];
+        const Song inLine = plainSong(0, 0, firstOf(m), 8, changeAt3(m));
+        const Song atHead = plainSong(2, 0, m, 8, [](int, Bar&) {});
+        for (const Place& place : places) {
+            SCOPED_TRACE(std::to_string(m.num) + "/" + std::to_string(m.den) + ", " + settingName(place.setting) +
+                         (place.inLine ? ", inside a line" : ", at the sheet's head"));
+            const LaidOut l = laidOut(place.inLine ? inLine : atHead, place.setting, style, metrics_);
+            const std::optional<double> gap = leastGap(l.items, place.slash, place.digits);
+            ASSERT_TRUE(gap) << "no " << nameOf(place.slash) << " or no " << nameOf(place.digits);
+            EXPECT_GE(*gap, 1.0) << nameOf(place.slash) << " and " << nameOf(place.digits);
+        }
+    }
+}
+
+// Every signature the steps of the signature dialogs reach (numerators 1 to 32 over 1 to 16) and a
+// file may bring (over 32), at each size the sheet draws one: its slash clear of its digits.
+TEST_F(InkAudit, EverySignatureKeepsItsSlashClearOfItsDigits)
+{
+    const std::pair<const char*, double> sizes[] = {
+        {"on screen", timeSigDigitSize(1.0)},
+        {"on paper", timeSigDigitSize(1.5)},
+        {"in a printed chart bar", ChartBarLayout::kTimeSigSize},
+        {"at a printed line's head", PrintHeaderLayout::kTimeSigSize},
+        {"in the head bar", HeadBarLayout::kTimeSigSize},
+    };
+    for (const auto& [where, size] : sizes) {
+        std::ostringstream tight;
+        int count = 0;
+        for (const int den : {1, 2, 4, 8, 16, 32})
+            for (int num = 1; num <= 32; ++num) {
+                ink_boxes::InkPieces device;
+                Inventory inv(device);
+                SmuflTimeSignatureLook look;
+                look.numerator = num;
+                look.denominator = den;
+                look.size = size;
+                inv.add(Kind::timeSigDigits, 0, -1, [&](QPainter& p) { look.paint(p, QPointF(10.0, 10.0)); },
+                        Kind::timeSigSlash);
+                const std::optional<double> gap = leastGap(inv.finish(), Kind::timeSigSlash, Kind::timeSigDigits);
+                ASSERT_TRUE(gap) << num << "/" << den << " drew no slash or no digits";
+                if (*gap < 1.0) {
+                    ++count;
+                    tight << " " << num << "/" << den << " (" << std::round(*gap * 100.0) / 100.0 << ")";
+                }
+            }
+        EXPECT_EQ(count, 0) << where << ", size " << size << ": slashes nearer their digits than 1:" << tight.str();
+    }
 }
 
 // Endings at repeat signs in four keys, metres and note styles, the lead sheets imported and
