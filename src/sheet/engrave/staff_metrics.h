@@ -39,6 +39,11 @@ inline constexpr double kThickBarlineWidth = 2.5;
 // far below the top of the room a staff would take.
 inline constexpr double kStaffFreeTimeSigMiddle = 9.0;
 
+// A bow that joins chord names over a barline on a line of chords alone hangs under the names: on
+// screen this far under the chord beam they stand in, on paper (where the large names fill the chart
+// bar's middle) this far above the bar's floor. In staff spaces.
+inline constexpr double kChordNameBowClearSpaces = 0.5;
+
 // The curved flag of a repeat sign at each end of its thick line, at 40° to it, its root 2 × scale
 // inside the line's end: shared by the flag's painter and by what measures how far it reaches.
 struct RepeatFlagShape {

@@ -669,9 +669,19 @@ std::vector<CrossBarTie> computeChordNameBows(const CrossBarTieLine& line, const
     const int n = r.n();
     if (widths.empty() || lefts.empty() || n == 0)
         return out;
-    // The chord row stands where the line's row puts it: a chart line holds no mode-B bar.
-    const double h = line.modeBRow ? 2.0 : 5.0;
-    const double y = h + 1.0 + (line.print ? 14.0 : 0.0) + 20.0;
+    // The bow hangs under the names, never on them: on screen a clear space under the chord beam of
+    // the row (where the line's row puts it: a chart line holds no mode-B bar), on paper its lowest
+    // ink that space above the bar's floor, the large chart names standing in the bar's middle.
+    const double s = line.print ? 1.5 : 1.0;
+    const double clear = kChordNameBowClearSpaces * 2.0 * kStaffStepPx * s;
+    const CrossBarTie shape{.fromX = 0.0, .toX = 100.0, .y = 0.0, .arcScale = 1.8, .thicknessScale = 2.4};
+    double y = 0.0;
+    if (line.print) {
+        y = line.barHeight - clear - crossBarTieBottom(shape, s, true).value_or(0.0);
+    } else {
+        const double beamBottom = 1.0 + layout_pass::chordRowTopOffset(line.modeBRow, false) + sheet_geometry::kChordRowScreen;
+        y = beamBottom + clear - crossBarTieTop(shape, s, false).value_or(0.0);
+    }
     for (int i = 1; i < n && i < int(lefts.size()); ++i) {
         const double l = headerWidth + lefts[size_t(i)];
         std::optional<double> start;
@@ -688,8 +698,16 @@ std::vector<CrossBarTie> computeChordNameBows(const CrossBarTieLine& line, const
             if (last.startBeat + last.lengthBeats > r.length(i - 1) + kEps && !last.chord.isEmpty())
                 start = l - 18.0;
         }
-        if (start)
-            out.push_back(CrossBarTie{.fromX = *start, .toX = l + 18.0, .y = y, .arcScale = 1.8, .thicknessScale = 2.4});
+        if (start) {
+            CrossBarTie bow = shape;
+            bow.fromX = *start;
+            // A time signature opening the bar stands where the bow would end, under the names: the
+            // bow ends at the barline before it.
+            const bool signature = size_t(i) < line.timeSigs.size() && line.timeSigs[size_t(i)];
+            bow.toX = signature ? l : l + 18.0;
+            bow.y = y;
+            out.push_back(bow);
+        }
     }
     return out;
 }
@@ -746,6 +764,12 @@ std::optional<double> crossBarTieBottom(const CrossBarTie& tie, double scale, bo
 {
     const std::optional<QPainterPath> path = crossBarTiePath(tie, scale, print);
     return path ? std::optional(path->boundingRect().bottom()) : std::nullopt;
+}
+
+std::optional<double> crossBarTieTop(const CrossBarTie& tie, double scale, bool print)
+{
+    const std::optional<QPainterPath> path = crossBarTiePath(tie, scale, print);
+    return path ? std::optional(path->boundingRect().top()) : std::nullopt;
 }
 
 QRectF crossBarTieBounds(const CrossBarTie& tie, double scale, bool print)

@@ -124,3 +124,5 @@ void paintCrossBarTies(QPainter& p, const std::vector<CrossBarTie>& ties, double
 QRectF crossBarTieBounds(const CrossBarTie& tie, double scale, bool print);
 // How low the crescent of a bow reaches, in the row's coordinates; none for one that is not drawn.
 std::optional<double> crossBarTieBottom(const CrossBarTie& tie, double scale, bool print);
+// How high it reaches, likewise.
+std::optional<double> crossBarTieTop(const CrossBarTie& tie, double scale, bool print);

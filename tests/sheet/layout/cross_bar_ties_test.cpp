@@ -340,11 +340,25 @@ TEST(CrossBarTies, ChordNameBowsOnChartLines)
     // A chord held over the barline at 200: from 18 px before to 18 px after.
     EXPECT_DOUBLE_EQ(bows[0].fromX, 182.0);
     EXPECT_DOUBLE_EQ(bows[0].toX, 218.0);
-    EXPECT_DOUBLE_EQ(bows[0].y, 5.0 + 1.0 + 20.0);
+    // It hangs under the chord names: on screen its top half a staff space (4.5 px) under the chord
+    // beam, whose lower edge stands at 1 + 5 + 35 = 41; so its ends at 42.5, 3 px above the crescent's top.
+    EXPECT_DOUBLE_EQ(bows[0].y, 42.5);
+    EXPECT_DOUBLE_EQ(crossBarTieTop(bows[0], 1.0, false).value_or(0.0), 45.5);
     EXPECT_EQ(bows[0].arcScale, 1.8);
     EXPECT_EQ(bows[0].thicknessScale, 2.4);
     // A pre-extension of half a beat: 23 px before the barline at 400.
     EXPECT_DOUBLE_EQ(bows[1].fromX, 377.0);
+    EXPECT_DOUBLE_EQ(bows[1].toX, 418.0);
+    // Where the bar opens with a time signature, which stands under the names, the bow ends at the
+    // barline before it.
+    t.line.timeSigs = {std::nullopt, std::nullopt, TimeSigDisplay{.den = 4, .num = 3}};
+    EXPECT_DOUBLE_EQ(lineBows(t.line, t.widths, t.lefts, 0.0).at(1).toX, 400.0);
+    t.line.timeSigs.clear();
+    // On paper its lowest ink half a staff space (6.75 px) above the chart bar's floor at 82.
+    t.line.print = true;
+    for (const CrossBarTie& bow : lineBows(t.line, t.widths, t.lefts, 0.0))
+        EXPECT_NEAR(crossBarTieBottom(bow, 1.5, true).value_or(0.0), 82.0 - 6.75, 1e-9);
+    t.line.print = false;
     // A line with a staff but no notes gets no bows.
     t.line.hasStaff = true;
     EXPECT_TRUE(lineBows(t.line, t.widths, t.lefts, 0.0).empty());

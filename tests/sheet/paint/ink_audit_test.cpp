@@ -1981,6 +1981,72 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
     }
 }
 
+// C in every bar but the F of bars 2, 5 and 9, each sounding early over the bar before: a beat,
+// an eighth, a beat. Bar 2 is in 3/4, its signature where the bow from the tail ends. At four bars
+// a line bars 5 and 9 open a line, at eight bar 9 does; the bar before then ends its line with the
+// F's tail. Bar 11's chord is held over into bar 12. With long names instead, the names on screen
+// fill their chord beams.
+Song anticipatedChordsSong(bool longNames)
+{
+    const char* early = longNames ? "Bb7(#9,b13)" : "F";
+    const char* plain = longNames ? "Ebmaj7(#11)/G" : "C";
+    return song_normalize::normalizeSong(plainSong(0, 0, {4, 4}, 12, [&](int i, Bar& bar) {
+        bar.notes.clear();
+        const double beats = i == 1 ? 3.0 : 4.0;
+        if (i == 1 || i == 2) {
+            bar.timeSigNum = int(beats);
+            bar.timeSigDen = 4;
+        }
+        if (i == 1 || i == 4 || i == 8)
+            bar.chordBars = {ChordBar{.startBeat = 0.0,
+                                      .lengthBeats = beats,
+                                      .chord = QString::fromLatin1(early),
+                                      .preExtension = i == 4 ? 0.125 : 0.25}};
+        else if (i == 10)
+            bar.chordBars = {chord(0.0, 6.0, plain)};
+        else if (i == 11)
+            bar.chordBars = {chord(2.0, 2.0, plain)};
+        else
+            bar.chordBars = {chord(0.0, 4.0, plain)};
+    }));
+}
+
+// The bow that joins an anticipated chord's tail to the chord in its own bar, or a held chord's name
+// to the next bar, keeps clear of the chord names (on screen, of the chord beams they stand in), of
+// the tail's name and of a time signature at the bar's start, in every place mode A draws it.
+TEST_F(InkAudit, AnticipatedChordsBowsClearOfTheNamesInModeA)
+{
+    std::vector<Setting> settings;
+    for (const bool print : {true, false})
+        for (const int perLine : {4, 8}) {
+            settings.push_back({"mode A", SongModus::modeA, false, print, perLine});
+            settings.push_back({"mode A with notes", SongModus::modeA, true, print, perLine});
+        }
+    for (const bool longNames : {false, true})
+        for (const Setting& setting : settings) {
+            Song song = anticipatedChordsSong(longNames);
+            song.barsPerLine = setting.barsPerLine;
+            PageElement page(metrics_);
+            PageElement::Update u;
+            u.song = std::make_shared<const Song>(song);
+            u.settings = AppSettings::defaults();
+            u.settings.globalModus = setting.mode;
+            u.settings.showNotationInModeA = setting.notesInModeA;
+            u.print = setting.print;
+            page.update(u);
+            const std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
+            for (const Kind other : {Kind::chordName, Kind::tail, Kind::timeSig}) {
+                // On paper a chart bar leaves no room for the bow under a long tail's lowered tensions.
+                if (longNames && setting.print && other == Kind::tail)
+                    continue;
+                SCOPED_TRACE(settingName(setting) + (longNames ? ", long names, " : ", ") + nameOf(other));
+                const std::optional<double> gap = leastGap(items, Kind::crossTie, other);
+                ASSERT_TRUE(gap) << "no bow or no " << nameOf(other);
+                EXPECT_GE(*gap, 1.0);
+            }
+        }
+}
+
 TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
 {
     const Setting printB8{"mode B", SongModus::modeB, true, true, 8};
