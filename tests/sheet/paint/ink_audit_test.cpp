@@ -3287,8 +3287,8 @@ TEST_F(InkAudit, TripletsOverHighNotesKeepClearOfTheChordNames)
     const Setting screenA8{"mode A with notes", SongModus::modeA, true, false, 8};
     const Setting printA4{"mode A with notes", SongModus::modeA, true, true, 4};
     // Quarter triplets over the first two beats, an eighth triplet on the third.
-    const auto high = [](int low, int top) {
-        return plainSong(0, 0, {4, 4}, 8, [low, top](int, Bar& bar) {
+    const auto high = [](int low, int top, bool bass) {
+        Song song = plainSong(0, 0, {4, 4}, 8, [low, top](int, Bar& bar) {
             bar.notes.clear();
             for (int k = 0; k < 3; ++k)
                 bar.notes.push_back(triplet(note(k * 2.0 / 3.0, 2.0 / 3.0, k == 1 ? low : top), k));
@@ -3296,16 +3296,22 @@ TEST_F(InkAudit, TripletsOverHighNotesKeepClearOfTheChordNames)
                 bar.notes.push_back(triplet(note(2.0 + k / 3.0, 1.0 / 3.0, k == 0 ? low : top), k));
             bar.notes.push_back(note(3.0, 1.0, top, BowToNext::tie));
         });
+        song.clef = bass ? Clef::bass : Clef::violin;
+        return song;
     };
     struct Pitches {
         const char* name;
         int low;
         int top;
+        bool bass = false;
     };
     for (const Pitches& p : {Pitches{"C#6", 85, 85}, Pitches{"D6", 86, 86}, Pitches{"E6", 88, 88},
                              Pitches{"G6, the highest the entry reaches", 91, 91}, Pitches{"A6", 93, 93},
-                             Pitches{"from A3 up to C6, stems up", 57, 84}}) {
-        const Song song = high(p.low, p.top);
+                             Pitches{"from A3 up to C6, stems up", 57, 84},
+                             Pitches{"F4 in the bass clef, where the treble has D6", 65, 65, true}}) {
+        const Song song = high(p.low, p.top, p.bass);
+        // B5 in the treble clef, D4 in the bass: as high as notes stand with the staff in its place.
+        const Song b5 = high(p.bass ? 62 : 83, p.bass ? 62 : 83, p.bass);
         for (const auto& [setting, numeral, bracket] :
              {std::tuple{printB4, 0.5, 1.0}, std::tuple{printB8, 0.5, 1.0}, std::tuple{screenB8, 1.0, 1.0},
               std::tuple{printA4, 0.5, 1.0}, std::tuple{screenA8, 1.0, 1.0}}) {
@@ -3326,7 +3332,7 @@ TEST_F(InkAudit, TripletsOverHighNotesKeepClearOfTheChordNames)
             const double space = 2.0 * kStaffStepPx * (setting.print ? 1.5 : 1.0);
             ASSERT_GT(std::count_if(l.items.begin(), l.items.end(), [](const Item& i) { return i.kind == Kind::crossTie; }), 0);
             EXPECT_LE(farthestTieEnd(l.items, space, Kind::crossTie),
-                      farthestTieEnd(laidOut(high(83, 83), setting, NoteStyle::sebastian, metrics_).items, space,
+                      farthestTieEnd(laidOut(b5, setting, NoteStyle::sebastian, metrics_).items, space,
                                      Kind::crossTie) + 0.01);
             if (setting.print) {
                 // The line's number stands beside its staff's top line as over B5.
@@ -3344,7 +3350,7 @@ TEST_F(InkAudit, TripletsOverHighNotesKeepClearOfTheChordNames)
                 };
                 const std::optional<double> numbered = numberOverStaff(l.items);
                 ASSERT_TRUE(numbered) << "no bar number or no header staff";
-                EXPECT_NEAR(*numbered, *numberOverStaff(laidOut(high(83, 83), setting, NoteStyle::sebastian, metrics_).items),
+                EXPECT_NEAR(*numbered, *numberOverStaff(laidOut(b5, setting, NoteStyle::sebastian, metrics_).items),
                             0.01);
                 std::set<long> header;
                 std::set<long> lines;
