@@ -179,9 +179,11 @@ double staffDropPass(const LineBars& in, const BarGeometry* bars, const LineGeom
     const SheetLayout& layout = in.layout;
     const bool print = layout.print();
     const int clef = layout.song().clef == Clef::bass ? kBassClefStepOffset : 0;
-    // Notes no higher than the staff's top line stand, with what they draw, well under the names; a
-    // pitch may be written a step above its own letter.
-    constexpr int kOverTopLine = 4;
+    // Notes no higher than the second space above the staff (A5 in the treble clef) leave the names
+    // room for all they draw, a triplet's bracket and "3" included: such bars are not laid out to be
+    // measured, so a song that keeps to them opens as fast as before. A pitch may be written a step
+    // above its own letter (B5 as C flat).
+    constexpr int kOverTopLine = 7;
     const double clearance = kNotesClearOfChordNamesSpaces * 2.0 * kStaffStepPx * (print ? 1.5 : 1.0);
     const int n = in.count();
     std::vector<std::optional<ChordContinuation>> reaching;
