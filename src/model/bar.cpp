@@ -337,6 +337,7 @@ void addPitchFacts(BarSheetFacts& f, const Bar& bar)
     // Gathered apart from the record, whose bits and bytes each step would write again.
     constexpr int kNoPitch = -1;
     int lowest = kNoPitch;
+    int highest = kNoPitch;
     int lowestShort = kNoPitch;
     int highestShort = kNoPitch;
     bool fromStart = false;
@@ -352,6 +353,7 @@ void addPitchFacts(BarSheetFacts& f, const Bar& bar)
         const int pitch = std::clamp(*n.pitchMidi, 0, 127);
         if (lowest == kNoPitch || pitch < lowest)
             lowest = pitch;
+        highest = std::max(highest, pitch);
         if (writtenShort(n.startBeat, n.lengthBeats)) {
             if (lowestShort == kNoPitch || pitch < lowestShort)
                 lowestShort = pitch;
@@ -359,6 +361,7 @@ void addPitchFacts(BarSheetFacts& f, const Bar& bar)
         }
     }
     f.lowestPitch = (signed char)lowest;
+    f.highestPitch = (signed char)highest;
     f.lowestShortPitch = (signed char)lowestShort;
     f.highestShortPitch = (signed char)highestShort;
     f.soundsFromStart = fromStart;

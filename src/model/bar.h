@@ -93,6 +93,8 @@ struct BarSheetFacts {
     // beats), which a beam may join with their stems pointing down from the one farthest above the
     // middle line (−1 for none of them).
     signed char lowestPitch = -1;
+    // How high they stand: the highest pitch among its notes (−1 for none).
+    signed char highestPitch = -1;
     signed char lowestShortPitch = -1;
     signed char highestShortPitch = -1;
     bool pitchlessNotes : 1 = false;  // a note without pitch, which a staff writes at its chord's root

@@ -87,6 +87,10 @@ inline constexpr double kTupletHookLength = 4.0;
 // A triplet's bracket over a staff stands clear of its top line: the ends of its hooks keep this
 // far above it, in staff spaces (two steps each).
 inline constexpr double kTupletClearOfStaffSpaces = 0.5;
+// What a staff draws high above its lines (heads, ledger lines, stems, beams, a triplet's bracket and
+// its "3") keeps this far under the chord names (on screen the chord beam), in staff spaces: a line
+// whose notes would reach closer stands its staff that much lower.
+inline constexpr double kNotesClearOfChordNamesSpaces = 0.25;
 
 inline double printStemScale(double s)
 {

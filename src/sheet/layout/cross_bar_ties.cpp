@@ -328,7 +328,10 @@ double crossBarStaffReference(const CrossBarTieLine& line)
     const double top = h + 1.0 + crh + 2.0 + 7.0;
     // A staff's bows count from its row as the screen lays it out: the printed row is taller above
     // the staff, and the print's own offset below already puts them at the heads there.
-    const double row = b ? sheet_geometry::kBarRowBScreen : line.barHeight;
+    // A row grown for notes high over its staff stands the staff lower by half its growth.
+    const double grown = b ? line.barHeight - (line.print ? sheet_geometry::kBarRowBPrint : sheet_geometry::kBarRowBScreen)
+                           : 0.0;
+    const double row = b ? sheet_geometry::kBarRowBScreen + std::max(0.0, grown) : line.barHeight;
     return top + (row - 2.0 - h - crh - 2.0 - 7.0) / 2.0 + (b ? 13.0 : 0.0) * t + (line.print ? 8.0 : 0.0);
 }
 

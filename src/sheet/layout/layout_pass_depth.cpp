@@ -5,6 +5,8 @@
 #include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/sheet_common.h"
 #include "sheet/engrave/staff_metrics.h"
+#include "model/staff_pitch.h"
+#include "sheet/layout/chord_row.h"
 #include "sheet/layout/cross_bar_ties.h"
 #include "widgets/glyphs/smufl_painters.h"
 
@@ -39,12 +41,20 @@ double modeALineDepth(bool print)
     return depths[print ? 1 : 0];
 }
 
-// How low a laid-out note row draws, from the row's top: glyphs as their faces draw them, the rest by
-// their shapes; -infinity for a row that draws nothing.
-double rowInkBottom(const DisplayList& items, const TextMetrics& metrics)
-{
+// How high and how low a laid-out note row draws, from the row's top: glyphs as their faces draw them,
+// the rest by their shapes; +infinity and -infinity for a row that draws nothing.
+struct RowInk {
+    double top = std::numeric_limits<double>::infinity();
     double bottom = -std::numeric_limits<double>::infinity();
-    const auto take = [&](double y) { bottom = std::max(bottom, y); };
+};
+RowInk rowInk(const DisplayList& items, const TextMetrics& metrics)
+{
+    RowInk ink;
+    const auto take = [&](double top, double bottom) {
+        ink.top = std::min(ink.top, top);
+        ink.bottom = std::max(ink.bottom, bottom);
+    };
+    const auto takeRect = [&](const QRectF& r) { take(r.top(), r.bottom()); };
     for (const DisplayItem& item : items) {
         std::visit(
             [&](const auto& shape) {
@@ -54,47 +64,48 @@ double rowInkBottom(const DisplayList& items, const TextMetrics& metrics)
                     if (shape.code2)
                         text.append(QChar(shape.code2));
                     const TextStyle style{musicFontFamily(shape.font), shape.size, 400, false, 1.0};
-                    const QRectF ink = metrics.ink(text, style);
-                    if (!ink.isEmpty())
-                        take(shape.at.y() - metrics.baseline(style) + ink.bottom());
+                    const QRectF glyph = metrics.ink(text, style);
+                    if (!glyph.isEmpty())
+                        takeRect(glyph.translated(0.0, shape.at.y() - metrics.baseline(style)));
                 } else if constexpr (std::is_same_v<T, RectItem>) {
-                    take(shape.rect.bottom());
+                    takeRect(shape.rect);
                 } else if constexpr (std::is_same_v<T, OvalItem>) {
                     QPainterPath oval;
                     oval.addEllipse(QPointF(), shape.width / 2.0 + shape.stroke / 2.0,
                                     shape.height / 2.0 + shape.stroke / 2.0);
-                    take(shape.centre.y() + QTransform().rotate(shape.rotation).map(oval).boundingRect().bottom());
+                    takeRect(QTransform().rotate(shape.rotation).map(oval).boundingRect().translated(0.0, shape.centre.y()));
                 } else if constexpr (std::is_same_v<T, QuadItem>) {
                     for (const QPointF& point : shape.points)
-                        take(point.y());
+                        take(point.y(), point.y());
                 } else if constexpr (std::is_same_v<T, BowItem>) {
                     QPainterPath bow(shape.shape.from);
                     bow.quadTo(shape.shape.outer, shape.shape.to);
                     bow.quadTo(shape.shape.inner, shape.shape.from);
-                    take(bow.boundingRect().bottom());
+                    takeRect(bow.boundingRect());
                 } else if constexpr (std::is_same_v<T, StrokeItem>) {
                     for (int k = 0; k < std::min(shape.count, int(shape.points.size())); ++k)
-                        take(shape.points[size_t(k)].y() + shape.width / 2.0);
+                        take(shape.points[size_t(k)].y() - shape.width / 2.0, shape.points[size_t(k)].y() + shape.width / 2.0);
                 } else if constexpr (std::is_same_v<T, FrameItem>) {
-                    take(shape.rect.bottom());
+                    takeRect(shape.rect);
                 } else if constexpr (std::is_same_v<T, TextItem>) {
-                    take(shape.at.y() + (shape.centred ? shape.size / 2.0 : shape.size));
+                    const double top = shape.at.y() - (shape.centred ? shape.size / 2.0 : 0.0);
+                    take(top, top + shape.size);
                 } else if constexpr (std::is_same_v<T, TimeSigItem>) {
-                    take(shape.topLeft.y() + 2.0 * SmuflTimeSignatureLook::kRowHeight * shape.size);
+                    take(shape.topLeft.y(), shape.topLeft.y() + 2.0 * SmuflTimeSignatureLook::kRowHeight * shape.size);
                 } else if constexpr (std::is_same_v<T, DigitsItem>) {
-                    take(shape.topLeft.y() + SmuflTimeSignatureLook::kRowHeight * shape.size);
+                    take(shape.topLeft.y(), shape.topLeft.y() + SmuflTimeSignatureLook::kRowHeight * shape.size);
                 } else if constexpr (std::is_same_v<T, MoveArrowsItem>) {
-                    take(shape.topLeft.y() + shape.size);
+                    take(shape.topLeft.y(), shape.topLeft.y() + shape.size);
                 } else if constexpr (std::is_same_v<T, MultiRestItem>) {
-                    take(shape.lineY + kStaffSignHalfHeight * shape.scale);
+                    take(shape.lineY - kStaffSignHalfHeight * shape.scale, shape.lineY + kStaffSignHalfHeight * shape.scale);
                 } else if constexpr (std::is_same_v<T, SpecialBarlineItem>) {
-                    const double thick = kThickBarlineWidth * shape.scale;
-                    take(shape.row.top() + shape.bottom + RepeatFlagShape(thick, shape.scale).beyondLineEnd(shape.scale));
+                    const double flag = RepeatFlagShape(kThickBarlineWidth * shape.scale, shape.scale).beyondLineEnd(shape.scale);
+                    take(shape.row.top() + shape.top - flag, shape.row.top() + shape.bottom + flag);
                 }
             },
             item.shape);
     }
-    return bottom;
+    return ink;
 }
 
 // Where the lines of a bar's repeat signs end at the bottom, and the flags at their ends reach past
@@ -138,7 +149,7 @@ double staffDepth(const SheetLayout& layout, const LineGeometry& line, const Bar
         const BarGeometry& g = bars[i];
         const NoteRowLayout row = layoutNoteRow(notesRowInLine(layout, g, reaching[i]), context, g.staff.width(),
                                                 g.staff.height());
-        bottom = std::max(bottom, g.staff.top() + rowInkBottom(row.items, metrics));
+        bottom = std::max(bottom, g.staff.top() + rowInk(row.items, metrics).bottom);
     }
     if (!bowsOver)
         return bottom - floor;
@@ -160,6 +171,45 @@ double staffDepth(const SheetLayout& layout, const LineGeometry& line, const Bar
 }
 
 }  // namespace
+
+double staffDropPass(const LineBars& in, const BarGeometry* bars, const LineGeometry& line, const TextMetrics& metrics)
+{
+    if (!line.hasModeB)
+        return 0.0;
+    const SheetLayout& layout = in.layout;
+    const bool print = layout.print();
+    const int clef = layout.song().clef == Clef::bass ? kBassClefStepOffset : 0;
+    // Notes no higher than the second space above the staff (A5 in the treble clef) leave the names
+    // room for all they draw, a triplet's bracket and "3" included: such bars are not laid out to be
+    // measured, so a song that keeps to them opens as fast as before. A pitch may be written a step
+    // above its own letter (B5 as C flat).
+    constexpr int kOverTopLine = 7;
+    const double clearance = kNotesClearOfChordNamesSpaces * 2.0 * kStaffStepPx * (print ? 1.5 : 1.0);
+    const int n = in.count();
+    std::vector<std::optional<ChordContinuation>> reaching;
+    double drop = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const BarGeometry& g = bars[i];
+        const BarSheetFacts& facts = in.facts[size_t(i)];
+        if (!g.modeB || !g.notation || g.hidden || g.slotSpan != 1 || facts.highestPitch < 0 ||
+            staffStepFromMidi(facts.highestPitch, clef) + 1 <= kOverTopLine || (print && !facts.hasChords))
+            continue;
+        if (reaching.empty()) {
+            std::vector<double> lengths(static_cast<size_t>(n));
+            for (int k = 0; k < n; ++k)
+                lengths[size_t(k)] = bars[k].lengthBeats;
+            reaching = continuationsInLine(layout.song(), line.firstBar, lengths, line.chordSourceBar,
+                                           line.chordSourceOverhang);
+        }
+        // Under the chord beam on screen; in print under the line the names stand on.
+        const double names = print ? g.chordRow.top() + chord_zone::nameZoneHeight(true) : g.chordRow.bottom() - 1.0;
+        NotesRow row = notesRowInLine(layout, g, reaching[size_t(i)]);
+        row.chordInkBottom = names - g.staff.top();
+        const NoteRowLayout laid = layoutNoteRow(row, noteRowContext(layout), g.staff.width(), g.staff.height());
+        drop = std::max(drop, names + clearance - (g.staff.top() + rowInk(laid.items, metrics).top));
+    }
+    return drop;
+}
 
 void depthPass(const LineBars& in, const DepthIn& depthIn, const BarGeometry* bars, LineGeometry& line)
 {

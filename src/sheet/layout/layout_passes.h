@@ -164,6 +164,12 @@ struct DepthIn {
 // notationDrop, the pads and systemHeight.
 void depthPass(const LineBars& in, const DepthIn& depth, const BarGeometry* bars, LineGeometry& line);
 
+// How much lower than the bar row places it a line's staves stand so that what their bars draw high
+// above them (heads on ledger lines, stems, beams, a triplet's bracket and its "3") keeps
+// kNotesClearOfChordNamesSpaces under the chord names: 0 for a line whose notes stay low enough. The
+// bars' boxes are laid out.
+double staffDropPass(const LineBars& in, const BarGeometry* bars, const LineGeometry& line, const TextMetrics& metrics);
+
 // ---- The jump texts (layout_pass_jumps.cpp) ----
 
 // Each bar's jump text under it: line.jumpTexts. `widthOf` measures a jump's text.

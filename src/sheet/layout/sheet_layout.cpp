@@ -287,7 +287,7 @@ SheetLayout::Carry SheetLayout::placeLine(Chunk& chunk, int l, const Carry& in, 
     chunk.carries[k] = in;
     const Carry out = layoutLine(l, first, n, in, &metrics, extras, line,
                                  kept ? chunk.bars.data() + (first - chunk.firstBar) : scratchBars.data(), kept);
-    chunk.places[k] = LinePlace{line.top, line.bottom(), line.notationDepth};
+    chunk.places[k] = LinePlace{line.top, line.bottom(), line.notationDepth, line.staffDrop};
     if (l == 0) {
         firstLineAboveRow_ = line.aboveRow();
         firstLineModeB_ = line.hasModeB;
@@ -340,6 +340,18 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     const MeasurePlan plan = measurePass(lineBars, widthBars, line, bars, placed != nullptr);
     widthsPass(lineBars, WidthsIn{widthBars, rows.barAreaWidth, kept || plan.measuring, metrics}, bars, line);
     boxesPass(lineBars, rows.header, line, bars);
+    // Notes high over a staff take room under the chord names: the bar row grows, its staves standing
+    // lower in it and the names where they were. A line placed before keeps the room it was given.
+    if (placed)
+        line.staffDrop = placed->staffDrop;
+    else if (metrics)
+        line.staffDrop = staffDropPass(lineBars, bars, line, *metrics);
+    if (line.staffDrop > 0.0) {
+        line.barHeight += 2.0 * line.staffDrop;
+        PrintHeaderInput header = rows.header;
+        header.height = line.barHeight;
+        boxesPass(lineBars, header, line, bars);
+    }
     depthPass(lineBars,
               DepthIn{plan, frames.repeatSigns, in.num, in.den, metrics,
                       placed ? std::optional(placed->notationDepth) : std::nullopt},

@@ -125,6 +125,10 @@ struct LineGeometry {
     double stripHeight = 0.0;
     double barRowTop = 0.0;
     double barHeight = sheet_geometry::kBarRowA;
+    // How much lower its staves stand than the bar row's own height puts them, for notes high above
+    // them to keep clear of the chord names: the bar row is twice that taller, its staves' middle
+    // lines that much lower (see layout_pass::staffDropPass).
+    double staffDrop = 0.0;
     // How far what the bars draw reaches below the bar row: on a line of mode-A bars that show their
     // notes, what stands on the single line at the bar row's floor; on a staff, its low notes with
     // their ledger lines, signs, stems, beams and ties; the flags of repeat signs.
@@ -343,6 +347,7 @@ private:
         double top = 0.0;
         double bottom = 0.0;
         double notationDepth = 0.0;
+        double staffDrop = 0.0;
     };
     // Lines are kept in chunks shared between a layout and the next: an edit copies the chunks of the
     // lines it lays out anew, and every other chunk is the very same object. A chunk's lines and bars

@@ -161,9 +161,9 @@ void LineElement::paintBarNumber(QPainter& p) const
     const QColor grey = QColor::fromRgba(0xFF555555);
     // Bar-number strip: the number of the line's first bar. In print it keeps its place beside the
     // bar row where a volta strip reaches deeper over the chord names, or the marker row holds a
-    // segno or coda above them.
+    // segno or coda above them, and beside the staff where notes high over it stand it lower.
     const double deeperStrip = (geo_.hasVolta ? geo_.voltaHeight - sheet_geometry::kVoltaRow : 0.0) +
-                               std::max(0.0, geo_.markerHeight - sheet_geometry::kMarkerRow);
+                               std::max(0.0, geo_.markerHeight - sheet_geometry::kMarkerRow) + geo_.staffDrop;
     const double stripTop = print_ ? geo_.top + 65.0 + deeperStrip : geo_.top + geo_.aboveRow();
     const std::optional<int> numbered = numberedBar();
     if (!numbered)

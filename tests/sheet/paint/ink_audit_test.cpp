@@ -3339,6 +3339,97 @@ TEST_F(InkAudit, TripletsAndTiedChordsAroundTheStaffAreClear)
     EXPECT_EQ(crossTiesOverHeads(l.items), 0) << "ties over barlines in a squeezed line";
 }
 
+// A triplet over notes high above the staff, its stems down, its bracket close over the heads: the
+// staff stands low enough under the chord names that the bracket and its 3 keep clear of them, in
+// quarters and beamed eighths, from two ledger lines up to the highest the entry reaches and past it,
+// and a triplet leaping up from under the staff, its stems up and its bracket over the high note. The
+// staff standing lower, the ties over its barlines still join their heads, and in print the staff
+// of the line's header stays the bars' own.
+TEST_F(InkAudit, TripletsOverHighNotesKeepClearOfTheChordNames)
+{
+    const Setting printB4{"mode B", SongModus::modeB, true, true, 4};
+    const Setting printB8{"mode B", SongModus::modeB, true, true, 8};
+    const Setting screenB8{"mode B", SongModus::modeB, true, false, 8};
+    const Setting screenA8{"mode A with notes", SongModus::modeA, true, false, 8};
+    const Setting printA4{"mode A with notes", SongModus::modeA, true, true, 4};
+    // Quarter triplets over the first two beats, an eighth triplet on the third.
+    const auto high = [](int low, int top, bool bass) {
+        Song song = plainSong(0, 0, {4, 4}, 8, [low, top](int, Bar& bar) {
+            bar.notes.clear();
+            for (int k = 0; k < 3; ++k)
+                bar.notes.push_back(triplet(note(k * 2.0 / 3.0, 2.0 / 3.0, k == 1 ? low : top), k));
+            for (int k = 0; k < 3; ++k)
+                bar.notes.push_back(triplet(note(2.0 + k / 3.0, 1.0 / 3.0, k == 0 ? low : top), k));
+            bar.notes.push_back(note(3.0, 1.0, top, BowToNext::tie));
+        });
+        song.clef = bass ? Clef::bass : Clef::violin;
+        return song;
+    };
+    struct Pitches {
+        const char* name;
+        int low;
+        int top;
+        bool bass = false;
+    };
+    for (const Pitches& p : {Pitches{"C#6", 85, 85}, Pitches{"D6", 86, 86}, Pitches{"E6", 88, 88},
+                             Pitches{"G6, the highest the entry reaches", 91, 91}, Pitches{"A6", 93, 93},
+                             Pitches{"from A3 up to C6, stems up", 57, 84},
+                             Pitches{"F4 in the bass clef, where the treble has D6", 65, 65, true}}) {
+        const Song song = high(p.low, p.top, p.bass);
+        // B5 in the treble clef, D4 in the bass: as high as notes stand with the staff in its place.
+        const Song b5 = high(p.bass ? 62 : 83, p.bass ? 62 : 83, p.bass);
+        for (const auto& [setting, numeral, bracket] :
+             {std::tuple{printB4, 0.5, 1.0}, std::tuple{printB8, 0.5, 1.0}, std::tuple{screenB8, 1.0, 1.0},
+              std::tuple{printA4, 0.5, 1.0}, std::tuple{screenA8, 1.0, 1.0}}) {
+            SCOPED_TRACE(std::string(p.name) + ", " + settingName(setting));
+            const LaidOut l = laidOut(song, setting, NoteStyle::sebastian, metrics_);
+            const Crowding crowding = crowdedBars(*l.page, l.items);
+            for (const auto& [kind, least] : {std::pair{Kind::tupletNumeral, numeral}, std::pair{Kind::tupletBracket, bracket},
+                                              std::pair{Kind::head, 1.0}, std::pair{Kind::ledger, 1.0}}) {
+                const std::optional<double> gap = leastGap(l.items, kind, Kind::chordName, false, &crowding);
+                // Mode A draws its notes on one line: no ledger lines there.
+                ASSERT_TRUE(gap || kind == Kind::ledger) << "no " << nameOf(kind);
+                if (gap)
+                    EXPECT_GE(*gap, least) << nameOf(kind) << " and the chord names";
+            }
+            if (setting.mode != SongModus::modeB)
+                continue;
+            // The ties over the barlines lie by their heads as they do over B5, where the staff keeps its place.
+            const double space = 2.0 * kStaffStepPx * (setting.print ? 1.5 : 1.0);
+            ASSERT_GT(std::count_if(l.items.begin(), l.items.end(), [](const Item& i) { return i.kind == Kind::crossTie; }), 0);
+            EXPECT_LE(farthestTieEnd(l.items, space, Kind::crossTie),
+                      farthestTieEnd(laidOut(b5, setting, NoteStyle::sebastian, metrics_).items, space,
+                                     Kind::crossTie) + 0.01);
+            if (setting.print) {
+                // The line's number stands beside its staff's top line as over B5.
+                const auto numberOverStaff = [](const std::vector<Item>& items) {
+                    std::optional<double> number;
+                    std::optional<double> staff;
+                    for (const Item& i : items)
+                        for (const QRectF& r : i.ink) {
+                            if (i.kind == Kind::barNumber && !number)
+                                number = r.bottom();
+                            if (i.kind == Kind::headerStaff)
+                                staff = std::min(staff.value_or(r.top()), r.top());
+                        }
+                    return number && staff ? std::optional(*staff - *number) : std::nullopt;
+                };
+                const std::optional<double> numbered = numberOverStaff(l.items);
+                ASSERT_TRUE(numbered) << "no bar number or no header staff";
+                EXPECT_NEAR(*numbered, *numberOverStaff(laidOut(b5, setting, NoteStyle::sebastian, metrics_).items),
+                            0.01);
+                std::set<long> header;
+                std::set<long> lines;
+                for (const Item& i : l.items)
+                    if (i.kind == Kind::headerStaff || (i.kind == Kind::staffLine && i.bar == 0))
+                        for (const QRectF& r : i.ink)
+                            (i.kind == Kind::headerStaff ? header : lines).insert(std::lround(r.center().y() * 10.0));
+                EXPECT_EQ(header, lines) << "the header's staff lines and the first bar's";
+            }
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace ink_audit_test
