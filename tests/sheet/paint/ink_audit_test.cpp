@@ -51,6 +51,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -58,6 +59,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -1188,6 +1190,30 @@ std::vector<Setting> everySetting()
     return settings;
 }
 
+// The settings of everySetting() in the display modes named, at the bars a line given, in its order.
+std::vector<Setting> settingsOf(std::initializer_list<std::string_view> modes, std::initializer_list<int> perLines)
+{
+    std::vector<Setting> settings;
+    for (const Setting& s : everySetting())
+        if (std::find(modes.begin(), modes.end(), s.name) != modes.end() &&
+            std::find(perLines.begin(), perLines.end(), s.barsPerLine) != perLines.end())
+            settings.push_back(s);
+    return settings;
+}
+
+// The page as the sheet shows the song in the setting, its notes in the style.
+void showIn(PageElement& page, const Song& song, const Setting& s, NoteStyle style)
+{
+    PageElement::Update u;
+    u.song = std::make_shared<const Song>(song);
+    u.settings = AppSettings::defaults();
+    u.settings.globalModus = s.mode;
+    u.settings.showNotationInModeA = s.notesInModeA;
+    u.settings.noteStyle = style;
+    u.print = s.print;
+    page.update(u);
+}
+
 // How many pairs an audit may excuse in lines too narrow for their notes, in one layout and over
 // all of them: what each excuses today. A change that crowds the notes further, or drops a clearance
 // the crowding hides, excuses more; an audit not named here may excuse none. In a line too narrow
@@ -1350,15 +1376,8 @@ TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
             Song song = c.song;
             song.barsPerLine = s.barsPerLine;
             PageElement page(metrics_);
-            PageElement::Update u;
-            u.song = std::make_shared<const Song>(song);
-            u.settings = AppSettings::defaults();
-            u.settings.globalModus = s.mode;
-            u.settings.showNotationInModeA = s.notesInModeA;
-            u.settings.noteStyle = c.style;
-            u.print = s.print;
-            page.update(u);
-            findings.take(c.name, s, page, inventoryOf(page, metrics_, u.settings.noteStyle));
+            showIn(page, song, s, c.style);
+            findings.take(c.name, s, page, inventoryOf(page, metrics_, c.style));
         }
     }
     std::string report;
@@ -1586,12 +1605,7 @@ void showChordNotes(PageElement& page, const Song& song, const Setting& s, NoteS
 
 TEST_F(InkAudit, ChordNotesDrawnAsEngraversWriteThem)
 {
-    std::vector<Setting> settings;
-    for (const bool print : {true, false})
-        for (const int perLine : {4, 8}) {
-            settings.push_back({"mode A with notes", SongModus::modeA, true, print, perLine});
-            settings.push_back({"mode B", SongModus::modeB, true, print, perLine});
-        }
+    const std::vector<Setting> settings = settingsOf({"mode A with notes", "mode B"}, {4, 8});
     Findings findings;
     for (const ChordNotesCase& c : chordNotesSongs()) {
         for (const Setting& s : settings) {
@@ -2016,25 +2030,15 @@ Song anticipatedChordsSong(bool longNames)
 // the tail's name and of a time signature at the bar's start, in every place mode A draws it.
 TEST_F(InkAudit, AnticipatedChordsBowsClearOfTheNamesInModeA)
 {
-    std::vector<Setting> settings;
-    for (const bool print : {true, false})
-        for (const int perLine : {4, 8}) {
-            settings.push_back({"mode A", SongModus::modeA, false, print, perLine});
-            settings.push_back({"mode A with notes", SongModus::modeA, true, print, perLine});
-        }
+    const std::vector<Setting> settings = settingsOf({"mode A", "mode A with notes"}, {4, 8});
     for (const bool longNames : {false, true})
         for (const Setting& setting : settings) {
             Song song = anticipatedChordsSong(longNames);
             song.barsPerLine = setting.barsPerLine;
             PageElement page(metrics_);
-            PageElement::Update u;
-            u.song = std::make_shared<const Song>(song);
-            u.settings = AppSettings::defaults();
-            u.settings.globalModus = setting.mode;
-            u.settings.showNotationInModeA = setting.notesInModeA;
-            u.print = setting.print;
-            page.update(u);
-            const std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
+            const NoteStyle style = AppSettings::defaults().noteStyle;
+            showIn(page, song, setting, style);
+            const std::vector<Item> items = inventoryOf(page, metrics_, style);
             for (const Kind other : {Kind::chordName, Kind::tail, Kind::timeSig}) {
                 // On paper a chart bar leaves no room for the bow under a long tail's lowered tensions.
                 if (longNames && setting.print && other == Kind::tail)
@@ -3048,12 +3052,7 @@ std::vector<RealChordNotesCase> realChordNotesSongs()
 // allows, and on paper nothing where a page may end between two lines.
 TEST_F(InkAudit, ChordNotesOfRealLeadSheetsOnEveryPage)
 {
-    std::vector<Setting> settings;
-    for (const bool print : {true, false})
-        for (const int perLine : {4, 8}) {
-            settings.push_back({"mode A with notes", SongModus::modeA, true, print, perLine});
-            settings.push_back({"mode B", SongModus::modeB, true, print, perLine});
-        }
+    const std::vector<Setting> settings = settingsOf({"mode A with notes", "mode B"}, {4, 8});
     const std::pair<ChordVoicingStyle, const char*> voicings[] = {{ChordVoicingStyle::smooth, "smooth"},
                                                                   {ChordVoicingStyle::block, "block"},
                                                                   {ChordVoicingStyle::rich, "rich"}};
